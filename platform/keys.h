@@ -1,0 +1,46 @@
+// Key decoding: a pure state machine that turns the bytes a terminal sends, and the passing of
+// time, into the DOS key codes the programs use. No reads and no clock inside.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <string>
+
+namespace tb {
+
+// DOS scan codes of the extended keys (delivered as 0 followed by the scan code).
+namespace scan {
+constexpr int Up = 72, Down = 80, Left = 75, Right = 77, Home = 71, End = 79, PageUp = 73,
+              PageDown = 81, Insert = 82, Delete = 83, F1 = 59, F10 = 68, F11 = 133, F12 = 134;
+}  // namespace scan
+
+// Key codes as readKey() hands them out: 0..255 a plain byte (code page 437), and an extended
+// key as kExtended + scan code before it is split into the DOS pair (0, scan).
+constexpr int kExtended = 0x100;
+constexpr int kEsc = 27, kEnter = 13, kBackspace = 8;
+
+class KeyDecoder {
+public:
+    // Milliseconds after a lone ESC (or an unfinished sequence) before it counts as Esc alone.
+    static constexpr int kEscTimeoutMs = 50;
+
+    // Feeds one byte from the terminal. Completed keys become available through take().
+    void feed(std::uint8_t byte);
+    // Tells the decoder that ms milliseconds passed without input; may complete a pending ESC.
+    void elapse(int ms);
+    // The end of input: whatever is pending is flushed, then Esc is reported (so no loop spins).
+    void endOfInput();
+    bool pending() const { return !buffer_.empty(); }
+
+    bool hasKey() const { return !keys_.empty(); }
+    // Next completed key: a byte 0..255, or kExtended + scan code.
+    int take();
+
+private:
+    void decode(bool timedOut);
+    std::string buffer_;   // bytes of an unfinished sequence or UTF-8 character
+    int waitedMs_ = 0;
+    std::deque<int> keys_;
+};
+
+}  // namespace tb
