@@ -43,7 +43,12 @@ std::string mapComponent(std::string_view name);
 // The host path for a DOS path: each existing component found case-insensitively by its 8.3
 // mapping; a missing last component becomes its mapped name in lower case. "nul" stays "nul"
 // (callers test isNullDevice first). Absolute paths keep their leading '/'.
+// Directory components ("/tmp/tarnbox-work/") that exist exactly as written are taken as they
+// are, so host paths such as $TMP work even when they do not fit 8.3; "." and ".." pass through.
+// When two names differ only by case, the one spelt as given wins, then the lower-case one.
 std::string hostPath(std::string_view dosPath);
+// True when the last component is the DOS null device ("nul", "NUL.LIS", "nul:").
+// openRead, openWrite and createExclusive open /dev/null for it; it never exists as a file.
 bool isNullDevice(std::string_view dosPath);
 
 // Searches a directory. The pattern may carry a directory part ("SUB\*.LIS").
@@ -57,8 +62,13 @@ public:
     Finder(Finder&&) noexcept;
     Finder& operator=(Finder&&) noexcept;
     // Starts a search; false when nothing matches (or the directory cannot be read).
+    // Entries come in byte order of their names; "." and ".." and entries that are neither
+    // regular files nor directories are never returned.
     bool first(std::string_view pattern, std::uint8_t mask, FindEntry& out);
     bool next(FindEntry& out);
+    // Why the last first() found nothing: ENOENT when nothing matched, or the errno of the
+    // failed directory read (ENOTDIR, EACCES, ...). 0 after a successful first().
+    int error() const;
 
 private:
     struct State;
@@ -74,32 +84,45 @@ struct FileInfo {
     std::uint16_t date = 0, time = 0;
     bool directory = false;
 };
+// What a file or directory is (symbolic links followed); nullopt when it is missing, cannot be
+// resolved, or is neither a regular file nor a directory.
 std::optional<FileInfo> stat(std::string_view dosPath);
+// True when stat() finds a file or directory.
 bool exists(std::string_view dosPath);
 
 // Attributes: only the read-only bit maps to the mode (owner write bit); others are ignored
-// when set.
+// when set. Setting read-only clears every write bit; clearing it adds the owner's.
 int getAttributes(std::string_view dosPath, std::uint8_t& out);
 int setAttributes(std::string_view dosPath, std::uint8_t attributes);
 // Sets the file's mtime from a DOS date and time.
 int setDateTime(std::string_view dosPath, std::uint16_t date, std::uint16_t time);
 
-// DOS packing of a local time (clamped to 1980..2107) and back.
+// DOS packing of a local time (clamped to 1980-01-01 00:00:00 .. 2107-12-31 23:59:58) and back.
+// Unpacking takes fields out of range to their nearest valid value (month 0 -> 1, ...).
 void packDateTime(std::time_t t, std::uint16_t& date, std::uint16_t& time);
 std::time_t unpackDateTime(std::uint16_t date, std::uint16_t time);
 
 // Renames; never replaces an existing file (EEXIST then, both files unchanged).
 int rename(std::string_view from, std::string_view to);
-// Deletes a file (not a directory).
+// Deletes a file: EISDIR for a directory, EACCES for a read-only file (also for root).
 int remove(std::string_view dosPath);
+// Creates a directory (mode 0777 & umask); EEXIST when the name exists in any case.
 int makeDirectory(std::string_view dosPath);
 
+// All opens set O_CLOEXEC and refuse what is not a regular file (EISDIR, EINVAL), so a
+// directory, FIFO or device in the Storage can never block or be written to. Names that DOS
+// refused give ENOENT when looked up and EINVAL when created.
 // Opens for reading; returns fd or -errno.
 int openRead(std::string_view dosPath);
-// Creates or truncates a regular file for writing (mode 0666 & umask); fd or -errno.
+// Opens an existing file for reading and writing ("r+b"): EACCES when it is read-only (also for
+// root), ENOENT when missing. fd or -errno.
+int openReadWrite(std::string_view dosPath);
+// Creates or truncates a regular file for writing (mode 0666 & umask); an existing read-only
+// file is EACCES (also for root). fd or -errno.
 int openWrite(std::string_view dosPath);
-// Creates a new file exclusively (O_CREAT|O_EXCL|O_NOFOLLOW); an existing one is EEXIST,
-// left untouched. Returns fd or -errno.
+// Creates a new file exclusively (O_CREAT|O_EXCL|O_NOFOLLOW), opened for reading and writing;
+// an existing one (in any case, or a symbolic link) is EEXIST, left untouched. Returns fd or
+// -errno.
 int createExclusive(std::string_view dosPath);
 
 }  // namespace tb::dosfs

@@ -1,0 +1,3 @@
+# DOS-style files (no terminal needed) and the command runner.
+tb_library(tb_dosfs SOURCES ${CMAKE_CURRENT_LIST_DIR}/dosfs.cpp
+                            ${CMAKE_CURRENT_LIST_DIR}/dosfs_names.cpp)
