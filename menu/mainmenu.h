@@ -1,0 +1,76 @@
+// TARNBOX's main screen, its key loop, its prompts and the four flows (Disk To File, File To
+// Disk, Erase Data, Quit) over a terminal and a command runner, so tests can script the keys
+// and record every command line.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "menu/parking.h"
+
+namespace tb {
+class Terminal;
+}
+
+namespace tb::menu {
+
+// Runs one command line and waits for it to end; the result is never looked at.
+using CommandRunner = std::function<int(Terminal*, std::string_view)>;
+
+// Which flow a List What prompt belongs to (their rows and input columns differ).
+enum class ListFlow { FileToDisk, EraseData };
+
+class Menu {
+public:
+    // The exit code after Quit.
+    static constexpr int kQuitExitCode = 1;
+
+    // Works on the current directory (the Storage). The runner defaults to runCommandLine.
+    explicit Menu(Terminal& terminal, CommandRunner runner = {});
+
+    // Draws the main screen and runs the key loop until Quit; returns kQuitExitCode. Also
+    // returns (with 128 + the signal number) when SIGTERM or SIGHUP arrived, after giving the
+    // parked notes back.
+    int run();
+
+    // The main screen: banner, title bar, title, logo and menu panels. Leaves the menu panel's
+    // interior as the text window.
+    void drawMainScreen();
+
+    // The flows, each started from the main screen; all but quit() draw it again at the end.
+    void diskToFile();
+    void fileToDisk();
+    void eraseData();
+    // Gives the notes back, runs "del *.img", clears the screen; returns kQuitExitCode.
+    int quit();
+
+    // --- the prompts, in the menu panel ---
+    // The Disk File Name prompt (draws its panel): the accepted archive name, or an empty
+    // text when the user typed esc.
+    std::string askFileName();
+    // The List What prompt: a pattern that matches at least one file, or an empty text when
+    // the user typed esc.
+    std::string askPattern(ListFlow flow);
+    // The Sort prompt: "  nnn" or "  ddd".
+    std::string askSortSuffix();
+    // The Drive prompt (draws its panel); sets and returns selectedDrive() (1 = A, 2 = B).
+    int askDrive();
+
+    int selectedDrive() const { return selectedDrive_; }
+    const NotesParking& parking() const { return parking_; }
+
+private:
+    void runCommand(std::string_view line);
+    void showRefusal(std::string_view message, int row, bool clearRowBelow);
+    void showRows(const std::string_view (&rows)[4]);
+    int readMenuKey();
+    void applySizeRule(const std::string& archive);
+
+    Terminal& terminal_;
+    CommandRunner runner_;
+    NotesParking parking_;
+    int selectedDrive_ = 0;
+};
+
+}  // namespace tb::menu

@@ -1,0 +1,278 @@
+// TARNBOX's flows driven by scripted keys in a temporary Storage: the command lines they run,
+// byte for byte, the size rule, the parking of the notes, the prompts' refusals and Quit.
+#include "menu/mainmenu.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "platform/keys.h"
+#include "platform/shell.h"
+#include "platform/terminal.h"
+#include "tests/support/program_run.h"
+
+namespace tb::menu {
+namespace {
+
+namespace fs = std::filesystem;
+using tb::testing::readFile;
+using tb::testing::writeFile;
+
+// A headless terminal whose key script must not run out (a prompt would wait for Enter
+// forever): it throws instead. It also keeps every screen it is asked to show.
+class ScriptedTerminal : public HeadlessTerminal {
+public:
+    void type(std::string_view text) {
+        for (unsigned char c : text) script_.push_back(c == '\n' ? kEnter : c);
+    }
+    void press(int key) { script_.push_back(key); }
+    void present() override {
+        std::string shown;
+        for (int row = 1; row <= Console::kRows; ++row) shown += console().rowText(row) + "\n";
+        if (screens_.empty() || screens_.back() != shown) screens_.push_back(shown);
+    }
+    // True when some screen shown so far had the text on the given row.
+    bool shown(int row, std::string_view text) const {
+        for (const std::string& s : screens_) {
+            std::string line = s.substr(static_cast<std::size_t>(row - 1) * 81, 80);
+            if (line.find(text) != std::string::npos) return true;
+        }
+        return false;
+    }
+    bool scriptDone() const { return script_.empty(); }
+
+protected:
+    int nextKey(int timeoutMs) override {
+        if (script_.empty()) {
+            if (timeoutMs >= 0) return -1;
+            throw std::runtime_error("the key script ended while a key was awaited");
+        }
+        int key = script_.front();
+        script_.pop_front();
+        return key;
+    }
+
+private:
+    std::deque<int> script_;
+    std::vector<std::string> screens_;
+};
+
+// Panel row r of the menu panel is screen row 13 + r.
+constexpr int panelRow(int r) { return 13 + r; }
+
+class MenuFlows : public ::testing::Test {
+protected:
+    void SetUp() override {
+        previous_ = fs::current_path();
+        fs::current_path(dir_.path());
+    }
+    void TearDown() override { fs::current_path(previous_); }
+
+    // The runner records each line; "del" runs for real, other lines call `onRun`.
+    int record(Terminal*, std::string_view line) {
+        lines.emplace_back(line);
+        if (line.starts_with("del ")) return runCommandLine(nullptr, line);
+        if (onRun) onRun(std::string(line));
+        return 0;
+    }
+
+    bool present(const char* name) { return fs::exists(dir_.path() / name); }
+
+    tb::testing::TempDir dir_;
+    fs::path previous_;
+    ScriptedTerminal term;
+    std::vector<std::string> lines;
+    std::function<void(const std::string&)> onRun;
+    Menu menu{term, [this](Terminal* t, std::string_view l) { return record(t, l); }};
+};
+
+TEST_F(MenuFlows, DiskToFileRunsTheThreeCommandsForEitherDrive) {
+    struct Case {
+        std::string driveAnswer;
+        std::string imageLine;
+    };
+    for (const Case& c : {Case{"\n", "tbimage a mydisk.lis"}, Case{"B\n", "tbimage b mydisk.lis"}}) {
+        lines.clear();
+        term.type("d");
+        term.type("My Disk\n");
+        term.type(c.driveAnswer);
+        term.type("q");
+        EXPECT_EQ(menu.run(), Menu::kQuitExitCode);
+        std::vector<std::string> expected{"tbnotes logofile", c.imageLine,
+                                          "tbcrush a mydisk.lis logofile", "del *.img"};
+        EXPECT_EQ(lines, expected);
+        EXPECT_TRUE(term.shown(panelRow(5), "      add .LIS to your file "));
+    }
+}
+
+TEST_F(MenuFlows, SizeRuleDeletesAFreshArchiveBelow1200Bytes) {
+    for (std::size_t size : {1199u, 1200u}) {
+        std::string name = "disk" + std::string(size == 1199 ? "a" : "b");
+        onRun = [&](const std::string& line) {
+            if (line.starts_with("tbimage")) writeFile(name + ".lis", std::string(size, 'x'));
+        };
+        term.type("d" + name + "\n\n");
+        term.type("q");
+        menu.run();
+        EXPECT_EQ(present((name + ".lis").c_str()), size >= 1200) << size;
+    }
+}
+
+TEST_F(MenuFlows, DiskToFileLeavesOnEscAndRepeatsAfterARefusal) {
+    writeFile("taken.lis", "x");
+    term.type("d");
+    term.type("a&b\n");     // refused
+    term.type("taken\n");   // refused: exists
+    term.press(kEsc);       // the Esc key alone is a character, refused as a control key
+    term.type("\n");
+    term.type("esc\n");     // the way out
+    term.type("q");
+    menu.run();
+    EXPECT_EQ(lines, std::vector<std::string>{"del *.img"});
+    EXPECT_TRUE(term.shown(panelRow(5), "      Invalid filename "));
+    EXPECT_TRUE(term.shown(panelRow(5), "     File already exists ! "));
+    EXPECT_TRUE(term.shown(panelRow(3), "  Disk File Name:"));
+    EXPECT_TRUE(term.scriptDone());
+}
+
+TEST_F(MenuFlows, MenuIgnoresOtherKeysAndTheHalvesOfExtendedKeys) {
+    // PgDn's scan code is 81 ('Q'), F10's is 68 ('D'): neither may start a flow.
+    term.press(kExtended + scan::PageDown);
+    term.press(kExtended + scan::F10);
+    term.type("x1 \n");
+    term.type("Q");
+    EXPECT_EQ(menu.run(), 1);
+    EXPECT_EQ(lines, std::vector<std::string>{"del *.img"});
+}
+
+TEST_F(MenuFlows, FileToDiskParksTheNotesWhileTbcloneRuns) {
+    writeFile("logofile", "my notes");
+    writeFile("game.lis", "archive");
+    onRun = [&](const std::string&) {
+        EXPECT_FALSE(present("logofile"));
+        EXPECT_EQ(readFile("filebakk"), "my notes");
+        // tbclone extracts a stored diskette's notes and deletes them again.
+        writeFile("logofile", "stored notes");
+        fs::remove("logofile");
+    };
+    term.type("f\nd");
+    term.type("b\n");
+    term.type("F*.*\nx\n\n");
+    term.type("q");
+    menu.run();
+    std::vector<std::string> expected{"tbclone  b *.lis  ddd", "tbclone  a *.*  nnn",
+                                      "del *.img"};
+    EXPECT_EQ(lines, expected);
+    EXPECT_EQ(readFile("logofile"), "my notes");
+    EXPECT_FALSE(present("filebakk"));
+    EXPECT_TRUE(term.shown(panelRow(4), "      list  all *.LIS  files   "));
+}
+
+TEST_F(MenuFlows, FileToDiskParksUnderAnotherNameWhenFilebakkExists) {
+    writeFile("logofile", "mine");
+    writeFile("filebakk", "older");
+    writeFile("filebak1", "older too");
+    writeFile("game.lis", "archive");
+    onRun = [&](const std::string&) {
+        EXPECT_FALSE(present("logofile"));
+        EXPECT_EQ(readFile("filebakk"), "older");
+        EXPECT_EQ(readFile("filebak1"), "older too");
+        EXPECT_EQ(readFile("filebak2"), "mine");
+        writeFile("logofile", "stored notes");  // extracted, shown and deleted by tbclone
+        fs::remove("logofile");
+    };
+    term.type("f\nna\n");
+    ASSERT_THROW(menu.run(), std::runtime_error);  // the script ends at the menu
+    EXPECT_EQ(lines, std::vector<std::string>{"tbclone  a *.lis  nnn"});
+    EXPECT_EQ(readFile("logofile"), "mine");
+    EXPECT_EQ(readFile("filebakk"), "older");
+    EXPECT_FALSE(present("filebak2"));
+    EXPECT_TRUE(menu.parking().parked().empty());
+}
+
+TEST_F(MenuFlows, NotesInTheWayAfterTbcloneStayParkedUntilQuit) {
+    writeFile("logofile", "mine");
+    writeFile("filebakk", "older");
+    writeFile("game.lis", "archive");
+    onRun = [&](const std::string& line) {
+        if (line.starts_with("tbclone")) writeFile("logofile", "left by tbclone");
+    };
+    term.type("f\nn\n");
+    ASSERT_THROW(menu.run(), std::runtime_error);
+    // Nothing replaced: the user's notes wait under their parking name.
+    EXPECT_EQ(readFile("logofile"), "left by tbclone");
+    EXPECT_EQ(readFile("filebak1"), "mine");
+    EXPECT_EQ(readFile("filebakk"), "older");
+
+    fs::remove("logofile");
+    writeFile("disk.img", "image");
+    writeFile("OTHER.IMG", "image");
+    EXPECT_EQ(menu.quit(), 1);
+    EXPECT_EQ(readFile("logofile"), "mine");
+    EXPECT_EQ(readFile("filebakk"), "older");  // older notes are not mixed in
+    EXPECT_FALSE(present("filebak1"));
+    EXPECT_FALSE(present("disk.img"));
+    EXPECT_FALSE(present("OTHER.IMG"));
+}
+
+TEST_F(MenuFlows, QuitGivesFilebakkItsNameBackAndDeletesImages) {
+    writeFile("filebakk", "notes of an earlier run");
+    writeFile("mydisk.img", "image");
+    writeFile("mydisk.lis", "archive");
+    term.type("q");
+    EXPECT_EQ(menu.run(), 1);
+    EXPECT_EQ(readFile("logofile"), "notes of an earlier run");
+    EXPECT_FALSE(present("filebakk"));
+    EXPECT_FALSE(present("mydisk.img"));
+    EXPECT_TRUE(present("mydisk.lis"));
+    EXPECT_EQ(term.console().cursorShape(), CursorShape::Normal);
+}
+
+TEST_F(MenuFlows, ListWhatRefusesThenFindsAndEraseDataKeepsTheNotes) {
+    writeFile("logofile", "mine");
+    writeFile("game.lis", "archive");
+    onRun = [&](const std::string&) { EXPECT_EQ(readFile("logofile"), "mine"); };
+    term.type("e");
+    term.type("*.list\n");  // refused: six characters
+    term.type("*.xyz\n");   // no such files
+    term.type("*.LIS\n");
+    term.type("D");
+    term.type("e\nN");      // the default pattern, name order
+    term.type("q");
+    menu.run();
+    std::vector<std::string> expected{"tbpurge  *.lis  ddd", "tbpurge  *.lis  nnn", "del *.img"};
+    EXPECT_EQ(lines, expected);
+    EXPECT_TRUE(term.shown(panelRow(4), "     Un-valid extension  !     "));
+    EXPECT_TRUE(term.shown(panelRow(4), "     No such files found !     "));
+    EXPECT_TRUE(term.shown(panelRow(4), "     list  all *.LIS  files    "));
+    EXPECT_TRUE(term.shown(panelRow(6), "        Knock N or D           "));
+}
+
+TEST_F(MenuFlows, ListWhatIsLeftWithEscAndTheNotesComeBack) {
+    writeFile("logofile", "mine");
+    term.type("f");
+    term.type("\n");     // "*.lis": no such files in an empty Storage
+    term.type("esc\n");
+    term.type("q");
+    menu.run();
+    EXPECT_EQ(lines, std::vector<std::string>{"del *.img"});
+    EXPECT_EQ(readFile("logofile"), "mine");
+    EXPECT_FALSE(present("filebakk"));
+}
+
+TEST_F(MenuFlows, DriveAnswersAreCheckedUntilOneLetterAOrB) {
+    term.type("c\nab\na \n b\nb\n");
+    EXPECT_EQ(menu.askDrive(), 2);
+    EXPECT_EQ(menu.selectedDrive(), 2);
+    EXPECT_TRUE(term.shown(panelRow(5), " only drive A or B allowed  "));
+    EXPECT_TRUE(term.shown(panelRow(5), " only one letter needed"));
+    EXPECT_TRUE(term.scriptDone());
+}
+
+}  // namespace
+}  // namespace tb::menu
