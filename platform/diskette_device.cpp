@@ -1,0 +1,298 @@
+// Diskette drives on real devices: a Linux floppy device driven by raw controller commands
+// (FDRAWCMD), falling back to FDSETPRM and plain reads and writes where the kernel was built
+// without raw commands, and any other block device (a USB floppy drive) by LBA.
+#include <fcntl.h>
+#include <linux/fd.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstring>
+
+#include "platform/diskette_backends.h"
+
+namespace tb::diskette_detail {
+
+namespace {
+
+// Reads or writes whole sectors at a byte offset; the status of the first failure.
+std::uint8_t plainTransfer(int fd, Transfer kind, std::uint64_t offset, std::uint8_t* data,
+                           std::size_t bytes) {
+    std::vector<std::uint8_t> scratch;
+    if (kind == Transfer::Verify) {
+        scratch.resize(bytes);
+        data = scratch.data();
+    }
+    std::size_t done = 0;
+    while (done < bytes) {
+        off_t at = static_cast<off_t>(offset + done);
+        ssize_t n = kind == Transfer::Write ? ::pwrite(fd, data + done, bytes - done, at)
+                                            : ::pread(fd, data + done, bytes - done, at);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return statusForErrno(errno, kind);
+        if (n == 0) return diskstatus::SectorNotFound;
+        done += static_cast<std::size_t>(n);
+    }
+    // Written data must reach the medium now, so that its failure is this write's status.
+    if (kind == Transfer::Write && ::fdatasync(fd) != 0) return statusForErrno(errno, kind);
+    return diskstatus::Ok;
+}
+
+bool bufferFits(Transfer kind, int count, std::size_t size) {
+    return count >= 1 &&
+           (kind == Transfer::Verify || size >= static_cast<std::size_t>(count) * kSectorBytes);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Any block device: the medium's capacity names its format.
+class BlockDiskette : public DisketteDrive {
+public:
+    explicit BlockDiskette(std::string path) : path_(std::move(path)) {}
+    ~BlockDiskette() override { closeDevice(); }
+
+    std::uint8_t reset() override {
+        closeDevice();
+        openError_ = 0;
+        readOnly_ = false;
+        fd_ = ::open(path_.c_str(), O_RDWR | O_CLOEXEC);
+        if (fd_ < 0 && (errno == EROFS || errno == EACCES)) {
+            readOnly_ = true;
+            fd_ = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+        }
+        if (fd_ < 0) {
+            openError_ = errno;
+            // No medium is a drive that is there but empty: the reset itself works.
+            return openError_ == ENOMEDIUM ? diskstatus::Ok : statusForErrno(openError_, Transfer::Read);
+        }
+        int ro = 0;
+        if (::ioctl(fd_, BLKROGET, &ro) == 0 && ro) readOnly_ = true;
+        std::uint64_t bytes = 0;
+        format_.reset();
+        if (::ioctl(fd_, BLKGETSIZE64, &bytes) == 0) format_ = formatForSize(bytes);
+        return diskstatus::Ok;
+    }
+
+    std::uint8_t readSectors(int t, int h, int s, int n, std::span<std::uint8_t> b) override {
+        return transfer(Transfer::Read, t, h, s, n, b.data(), b.size());
+    }
+    std::uint8_t writeSectors(int t, int h, int s, int n,
+                              std::span<const std::uint8_t> b) override {
+        return transfer(Transfer::Write, t, h, s, n, const_cast<std::uint8_t*>(b.data()),
+                        b.size());
+    }
+    std::uint8_t verifySectors(int t, int h, int s, int n) override {
+        return transfer(Transfer::Verify, t, h, s, n, nullptr, 0);
+    }
+
+private:
+    void closeDevice() {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = -1;
+    }
+
+    std::uint8_t transfer(Transfer kind, int track, int head, int sector, int count,
+                          std::uint8_t* data, std::size_t size) {
+        if (!bufferFits(kind, count, size)) return diskstatus::InvalidCommand;
+        if (fd_ < 0) {
+            std::uint8_t status = reset();
+            if (fd_ < 0) return status != diskstatus::Ok ? status : diskstatus::NotReady;
+        }
+        if (!format_) return diskstatus::MediaUnknown;
+        if (!transferFits(*format_, track, head, sector, count)) return diskstatus::SectorNotFound;
+        if (kind == Transfer::Write && readOnly_) return diskstatus::WriteProtected;
+        return plainTransfer(fd_, kind, *sectorOffset(*format_, track, head, sector), data,
+                             static_cast<std::size_t>(count) * kSectorBytes);
+    }
+
+    std::string path_;
+    int fd_ = -1;
+    int openError_ = 0;
+    bool readOnly_ = false;
+    std::optional<MediumFormat> format_;
+};
+
+// ---------------------------------------------------------------------------------------------
+// A Linux floppy device (/dev/fd0, /dev/fd1).
+class FloppyDiskette : public DisketteDrive {
+public:
+    explicit FloppyDiskette(std::string path) : path_(std::move(path)) {}
+    ~FloppyDiskette() override { closeDevice(); }
+
+    std::uint8_t reset() override {
+        closeDevice();
+        rate_ = -1;
+        plainFormat_.reset();
+        // O_NONBLOCK lets the device open without a diskette; the transfers then tell.
+        fd_ = ::open(path_.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+        if (fd_ < 0 && (errno == EROFS || errno == EACCES))
+            fd_ = ::open(path_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd_ < 0) return statusForErrno(errno, Transfer::Read);
+        struct stat st{};
+        if (::fstat(fd_, &st) == 0) unit_ = minor(st.st_rdev) & 3;
+        ::ioctl(fd_, FDFLUSH);  // forget what the driver cached of the previous diskette
+        return diskstatus::Ok;
+    }
+
+    std::uint8_t readSectors(int t, int h, int s, int n, std::span<std::uint8_t> b) override {
+        return transfer(Transfer::Read, t, h, s, n, b.data(), b.size());
+    }
+    std::uint8_t writeSectors(int t, int h, int s, int n,
+                              std::span<const std::uint8_t> b) override {
+        return transfer(Transfer::Write, t, h, s, n, const_cast<std::uint8_t*>(b.data()),
+                        b.size());
+    }
+    std::uint8_t verifySectors(int t, int h, int s, int n) override {
+        return transfer(Transfer::Verify, t, h, s, n, nullptr, 0);
+    }
+
+private:
+    // Controller data rates to try on the first transfer after a reset, as FDRAWCMD numbers
+    // them: 500 kbit/s (HD), 250 (DD), 300 (DD in a 1.2 MB drive), 1000 (ED).
+    static constexpr std::array<int, 4> kRates{0, 2, 1, 3};
+
+    void closeDevice() {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = -1;
+    }
+
+    std::uint8_t transfer(Transfer kind, int track, int head, int sector, int count,
+                          std::uint8_t* data, std::size_t size) {
+        if (!bufferFits(kind, count, size) || head < 0 || head > 1 || sector < 1 || track < 0 ||
+            track > 255 || sector + count - 1 > 255)
+            return diskstatus::InvalidCommand;
+        if (fd_ < 0) {
+            std::uint8_t status = reset();
+            if (fd_ < 0) return status;
+        }
+        if (!rawUnavailable_) {
+            int err = 0;
+            std::uint8_t status = rawTransfer(kind, track, head, sector, count, data, err);
+            if (err != EOPNOTSUPP && err != ENOTTY && err != EINVAL) return status;
+            rawUnavailable_ = true;  // this kernel has no raw commands: plain transfers
+        }
+        return plainTransferAt(kind, track, head, sector, count, data);
+    }
+
+    // One raw command at a given rate. `err` is the ioctl's errno (0 when it ran).
+    std::uint8_t rawOnce(Transfer kind, int rate, int track, int head, int sector, int count,
+                         std::uint8_t* data, int& err) {
+        std::vector<std::uint8_t> scratch;
+        std::size_t bytes = static_cast<std::size_t>(count) * kSectorBytes;
+        if (kind == Transfer::Verify) {
+            scratch.resize(bytes);
+            data = scratch.data();
+        }
+        floppy_raw_cmd raw{};
+        raw.flags = FD_RAW_INTR | FD_RAW_NEED_SEEK | FD_RAW_NEED_DISK |
+                    (kind == Transfer::Write ? FD_RAW_WRITE : FD_RAW_READ);
+        raw.data = data;
+        raw.length = static_cast<long>(bytes);
+        raw.rate = static_cast<unsigned char>(rate);
+        raw.track = track;
+        // MFM read data (0x46) or write data (0x45), one side, deleted sectors not skipped.
+        raw.cmd[0] = kind == Transfer::Write ? 0x45 : 0x46;
+        raw.cmd[1] = static_cast<unsigned char>((head << 2) | unit_);
+        raw.cmd[2] = static_cast<unsigned char>(track);
+        raw.cmd[3] = static_cast<unsigned char>(head);
+        raw.cmd[4] = static_cast<unsigned char>(sector);
+        raw.cmd[5] = 2;  // 512-byte sectors
+        raw.cmd[6] = static_cast<unsigned char>(sector + count - 1);
+        raw.cmd[7] = rate == 0 || rate == 3 ? 0x1B : 0x2A;  // gap length
+        raw.cmd[8] = 0xFF;
+        raw.cmd_count = 9;
+        err = 0;
+        if (::ioctl(fd_, FDRAWCMD, &raw) != 0) {
+            err = errno;
+            return statusForErrno(err, kind);
+        }
+        std::size_t replies = raw.reply_count < FD_RAW_REPLY_SIZE ? raw.reply_count
+                                                                  : FD_RAW_REPLY_SIZE;
+        return statusForControllerReply(std::span<const std::uint8_t>(raw.reply, replies));
+    }
+
+    std::uint8_t rawTransfer(Transfer kind, int track, int head, int sector, int count,
+                             std::uint8_t* data, int& err) {
+        if (rate_ >= 0) return rawOnce(kind, rate_, track, head, sector, count, data, err);
+        // The density is not known yet: find the rate at which the track can be read (a write
+        // finds it by verifying its own first sector first).
+        std::uint8_t first = diskstatus::Ok;
+        for (std::size_t i = 0; i < kRates.size(); ++i) {
+            std::uint8_t status = rawOnce(Transfer::Verify, kRates[i], track, head, sector, 1,
+                                          nullptr, err);
+            if (err != 0) return status;
+            if (i == 0) first = status;
+            if (status == diskstatus::Ok) {
+                rate_ = kRates[i];
+                return rawOnce(kind, rate_, track, head, sector, count, data, err);
+            }
+            if (status == diskstatus::NotReady || status == diskstatus::WriteProtected)
+                return status;
+        }
+        return first;
+    }
+
+    // Without raw commands: the driver's own geometry for this diskette, widened so that the
+    // probes can look past it, then plain transfers at the sector's byte offset.
+    std::uint8_t plainTransferAt(Transfer kind, int track, int head, int sector, int count,
+                                 std::uint8_t* data) {
+        if (!plainFormat_) {
+            std::uint8_t status = learnPlainFormat();
+            if (status != diskstatus::Ok) return status;
+        }
+        if (!transferFits(*plainFormat_, track, head, sector, count))
+            return diskstatus::SectorNotFound;
+        if (kind == Transfer::Write) {
+            floppy_drive_struct drive{};
+            if (::ioctl(fd_, FDPOLLDRVSTAT, &drive) == 0 && !(drive.flags & FD_DISK_WRITABLE))
+                return diskstatus::WriteProtected;
+        }
+        return plainTransfer(fd_, kind, *sectorOffset(*plainFormat_, track, head, sector), data,
+                             static_cast<std::size_t>(count) * kSectorBytes);
+    }
+
+    std::uint8_t learnPlainFormat() {
+        // A first read lets the driver detect the diskette's format.
+        std::array<std::uint8_t, kSectorBytes> first{};
+        if (::pread(fd_, first.data(), first.size(), 0) < 0 &&
+            statusForErrno(errno, Transfer::Read) == diskstatus::NotReady)
+            return diskstatus::NotReady;
+        floppy_struct params{};
+        if (::ioctl(fd_, FDGETPRM, &params) != 0) return statusForErrno(errno, Transfer::Read);
+        if (params.sect == 0 || params.head == 0) return diskstatus::MediaUnknown;
+        // Room for the track and sector probes: extra tracks up to what the drive can seek and
+        // extra sectors up to the densest format of this data rate. Sectors that are not on
+        // the diskette then fail as the probes expect instead of reading the next track.
+        const bool doubleStep = params.stretch & FD_STRETCH;
+        const int rate = params.rate & 0x03;
+        params.track = doubleStep ? 42 : 84;
+        params.sect = rate == 3 ? 36 : rate == 0 ? 21 : 10;
+        params.size = params.track * params.head * params.sect;
+        if (::ioctl(fd_, FDSETPRM, &params) != 0) return statusForErrno(errno, Transfer::Read);
+        plainFormat_ = MediumFormat{static_cast<int>(params.track), static_cast<int>(params.head),
+                                    static_cast<int>(params.sect)};
+        return diskstatus::Ok;
+    }
+
+    std::string path_;
+    int fd_ = -1;
+    unsigned unit_ = 0;
+    int rate_ = -1;
+    bool rawUnavailable_ = false;
+    std::optional<MediumFormat> plainFormat_;
+};
+
+}  // namespace
+
+std::unique_ptr<DisketteDrive> makeFloppyDiskette(const std::string& path) {
+    return std::make_unique<FloppyDiskette>(path);
+}
+
+std::unique_ptr<DisketteDrive> makeBlockDiskette(const std::string& path) {
+    return std::make_unique<BlockDiskette>(path);
+}
+
+}  // namespace tb::diskette_detail
