@@ -1,0 +1,63 @@
+// The token model of "-lh5-" entries: an adaptive Huffman code over 314 symbols that both sides
+// update alike after every symbol, and the fixed prefix code of a match position's upper six
+// bits.
+//
+// Symbols 0..255 are literal bytes, 256..313 matches of length symbol - 253 (3 to 60). The tree
+// has 627 nodes, root 626; the children of an internal node are the adjacent nodes k and k + 1.
+// Invariants: an internal node weighs the sum of its children; weights never decrease with the
+// node number; weight[627] = 0xFFFF stops the swap search. A fresh tree gives symbols 0..115
+// codes of 9 bits and 116..313 codes of 8 bits (65, the byte "A": 111001101).
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "archiver/engine/bit_io.h"
+
+namespace tb::engine {
+
+inline constexpr unsigned kSymbols = 314;                    // 256 literals + 58 lengths
+inline constexpr unsigned kNodes = 2 * kSymbols - 1;         // 627
+inline constexpr unsigned kRoot = kNodes - 1;                // 626
+inline constexpr std::uint16_t kRebuildWeight = 0x8000;      // root weight that halves the tree
+
+class AdaptiveHuffman {
+public:
+    // The initial tree: every leaf weighs 1; node 314 + j joins nodes 2j and 2j + 1.
+    void resetModel();
+
+    // Writes the symbol's code (root first, any length), then updateModel(symbol).
+    void encodeSymbol(unsigned symbol, BitWriter& writer);
+    // Follows one code from the root to a leaf, updateModel on it, and returns its symbol.
+    unsigned decodeSymbol(BitReader& reader);
+
+    // Raises the symbol's weight by one and restores the invariants by swapping nodes; rebuilds
+    // first when the root weighs 0x8000 or more.
+    void updateModel(unsigned symbol);
+    // Halves every leaf weight (rounding up) and builds a new tree from them.
+    void rebuildModel();
+
+    // The code of a symbol as (length, bits) for tests and tools; the path is not limited to 32
+    // bits in encodeSymbol, this view is (a fresh tree has codes of 8 and 9 bits).
+    struct Code {
+        unsigned length;
+        std::uint64_t bits;
+    };
+    Code codeOf(unsigned symbol) const;
+    unsigned depthOf(unsigned symbol) const { return codeOf(symbol).length; }
+    std::uint16_t rootWeight() const { return weight_[kRoot]; }
+
+private:
+    std::array<std::uint16_t, kNodes + 1> weight_{};
+    std::array<std::uint16_t, kNodes> child_{};
+    std::array<std::uint16_t, kNodes> parent_{};
+    std::array<std::uint16_t, kSymbols> leafNode_{};
+};
+
+// The 12-bit position code D of a match (distance - 1, 0 to 4095): D div 64 with the fixed
+// prefix code (3 to 8 bits), then D mod 64 as six plain bits. encodePosition(0) writes
+// 000 000000; encodePosition(4035) writes 11111111 000011.
+void encodePosition(unsigned code, BitWriter& writer);
+unsigned decodePosition(BitReader& reader);
+
+}  // namespace tb::engine

@@ -1,0 +1,61 @@
+// The coder's match finder: a forest of 32768 binary search trees over the ring positions,
+// one per hash slot, each ordered by the 59-byte key that follows a position's first byte.
+//
+// hash(p) = ring[p] + 256 * ((ring[p + 1] ^ ring[p + 2]) & 0x7F), so every position of a tree
+// begins with the same byte; the key of p is ring[p + 1 .. p + 59], compared as unsigned bytes.
+// No two positions of a tree have equal keys: a newer position with an equal key takes the
+// older one's place. The coder inserts a position only when all 60 bytes it covers are in the
+// ring and removes it before its byte is overwritten, so keys never change inside a tree.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "archiver/engine/text_ring.h"
+
+namespace tb::engine {
+
+inline constexpr unsigned kTreeCount = 32768;
+
+class MatchFinder {
+public:
+    static constexpr std::uint16_t kNone = kRingSize;         // no position
+    static constexpr std::uint16_t kRootMark = kRingSize + 1;  // treeParent of a tree's root
+
+    explicit MatchFinder(const TextRing& ring) : ring_(ring) {}
+
+    // Empties every tree and marks every position absent.
+    void clear();
+
+    // Puts p into the tree of its slot.
+    void insertNode(unsigned p);
+    // The same, and sets matchLength (0, or 3 to 60) and matchCode (distance - 1) to the
+    // longest match met on the way down, the nearest of equally long ones; an equal key gives
+    // 60 and that position's distance, whatever was found before.
+    void insertAndFind(unsigned p);
+    // Takes p out of its tree; nothing happens when p is absent.
+    void deleteNode(unsigned p);
+
+    unsigned matchLength() const { return matchLength_; }
+    unsigned matchCode() const { return matchCode_; }
+
+    // For tests: whether p is in a tree.
+    bool contains(unsigned p) const { return treeParent_[p] != kNone; }
+
+private:
+    template <bool Find>
+    void insert(unsigned p);
+    void replace(unsigned oldNode, unsigned newNode);
+
+    const TextRing& ring_;
+    std::array<std::uint16_t, kTreeCount> treeHeads_{};
+    // One spare entry at index 4096 (kNone), so that links of a missing node can be set freely.
+    std::array<std::uint16_t, kRingSize + 1> smallerChild_{};
+    std::array<std::uint16_t, kRingSize + 1> largerChild_{};
+    std::array<std::uint16_t, kRingSize + 1> treeParent_{};
+    std::array<std::uint16_t, kRingSize + 1> headSlot_{};
+    unsigned matchLength_ = 0;
+    unsigned matchCode_ = 0;
+};
+
+}  // namespace tb::engine
