@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, makes the demo Storage with two virtual diskettes, and
+# starts TARNBOX there with those diskettes as drives A and B.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/setup.sh
+scripts/build.sh build
+demo=$(scripts/make-demo.sh demo)
+root=$(pwd)
+cd "$demo/storage"
+export TARNBOX_DRIVE_A="$root/$demo/diskettes/drive-a.img"
+export TARNBOX_DRIVE_B="$root/$demo/diskettes/drive-b.img"
+status=0
+"$root/build/bin/tarnbox" || status=$?
+# TARNBOX ends with 1 after Quit: that is its normal end.
+if [ "$status" -eq 1 ]; then exit 0; fi
+exit "$status"
