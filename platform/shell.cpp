@@ -1,0 +1,231 @@
+// The command runner: splits the suite's command lines at blanks, runs "del" itself and starts
+// every other program with fork/exec, never through a POSIX shell.
+#include "platform/shell.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/dosfs.h"
+#include "platform/terminal.h"
+
+namespace tb {
+
+namespace {
+
+constexpr const char* kDefaultPath = "/usr/local/bin:/usr/bin:/bin";
+
+// Ignores SIGINT and SIGQUIT while alive, so a Ctrl+C meant for the child cannot end us.
+class ChildSignalGuard {
+public:
+    ChildSignalGuard() {
+        struct sigaction ignore {};
+        ignore.sa_handler = SIG_IGN;
+        sigemptyset(&ignore.sa_mask);
+        ::sigaction(SIGINT, &ignore, &savedInt_);
+        ::sigaction(SIGQUIT, &ignore, &savedQuit_);
+    }
+    ~ChildSignalGuard() {
+        ::sigaction(SIGINT, &savedInt_, nullptr);
+        ::sigaction(SIGQUIT, &savedQuit_, nullptr);
+    }
+    ChildSignalGuard(const ChildSignalGuard&) = delete;
+    ChildSignalGuard& operator=(const ChildSignalGuard&) = delete;
+
+private:
+    struct sigaction savedInt_ {};
+    struct sigaction savedQuit_ {};
+};
+
+// A message about a command, where the user sees it: into the screen at the cursor when there
+// is a terminal (as the DOS interpreter wrote it), else to standard error.
+void report(Terminal* terminal, const std::string& message) {
+    const std::string line = message + "\n";
+    if (terminal) {
+        terminal->writeStream(2, line);
+        return;
+    }
+    ssize_t ignored = ::write(2, line.data(), line.size());
+    (void)ignored;
+}
+
+bool isExecutableFile(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), X_OK) == 0;
+}
+
+// The program a command names: beside the running executable, then on PATH. A name with a
+// '/' is a path and taken as it is. Empty when there is none.
+std::string locateProgram(const std::string& name) {
+    if (name.find('/') != std::string::npos) return isExecutableFile(name) ? name : std::string();
+    const std::string own = executableDirectory();
+    if (!own.empty() && isExecutableFile(own + "/" + name)) return own + "/" + name;
+    const char* env = std::getenv("PATH");
+    const std::string path = env ? env : kDefaultPath;
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        std::size_t end = path.find(':', start);
+        if (end == std::string::npos) end = path.size();
+        const std::string dir = end > start ? path.substr(start, end - start) : ".";
+        if (isExecutableFile(dir + "/" + name)) return dir + "/" + name;
+        start = end + 1;
+    }
+    return {};
+}
+
+// Starts the program with these arguments and waits for it, the terminal handed over.
+// Returns its exit code (128 + signal when killed), or -1 when it could not be started.
+int startAndWait(Terminal* terminal, const std::string& program,
+                 const std::vector<std::string>& args) {
+    std::vector<char*> argv;
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+
+    // The child reports a failed exec through this pipe; a successful exec closes it.
+    int report_pipe[2];
+    if (::pipe2(report_pipe, O_CLOEXEC) != 0) {
+        report(terminal, "cannot start " + program + ": " + std::strerror(errno));
+        return -1;
+    }
+    if (terminal) terminal->suspend();
+    int execError = 0;
+    int status = 0;
+    {
+        ChildSignalGuard guard;
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            struct sigaction dflt {};
+            dflt.sa_handler = SIG_DFL;
+            sigemptyset(&dflt.sa_mask);
+            ::sigaction(SIGINT, &dflt, nullptr);
+            ::sigaction(SIGQUIT, &dflt, nullptr);
+            ::sigaction(SIGPIPE, &dflt, nullptr);
+            sigset_t none;
+            sigemptyset(&none);
+            ::sigprocmask(SIG_SETMASK, &none, nullptr);
+            ::close(report_pipe[0]);
+            ::execv(program.c_str(), argv.data());
+            const int err = errno;
+            ssize_t ignored = ::write(report_pipe[1], &err, sizeof err);
+            (void)ignored;
+            ::_exit(127);
+        }
+        ::close(report_pipe[1]);
+        if (pid < 0) {
+            execError = errno;
+        } else {
+            ssize_t n;
+            do {
+                n = ::read(report_pipe[0], &execError, sizeof execError);
+            } while (n < 0 && errno == EINTR);
+            if (n != static_cast<ssize_t>(sizeof execError)) execError = 0;
+            while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+            }
+        }
+        ::close(report_pipe[0]);
+    }
+    if (terminal) terminal->resume();
+    if (execError) {
+        report(terminal, "cannot start " + program + ": " + std::strerror(execError));
+        return -1;
+    }
+    if (WIFEXITED(status)) return WEXITSTATUS(status);
+    if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+    return -1;
+}
+
+// Deletes what matches; each file that could not be deleted is named in failures (if given).
+int deleteFiles(std::string_view pattern, std::vector<std::string>* failures) {
+    // Collect first, delete afterwards: the search works on a snapshot of the directory.
+    std::vector<std::string> names;
+    dosfs::Finder finder;
+    dosfs::FindEntry e;
+    for (bool ok = finder.first(pattern, 0, e); ok; ok = finder.next(e)) names.push_back(e.name);
+    const auto cut = pattern.find_last_of("\\/");
+    const std::string dir(cut == std::string_view::npos ? std::string_view() : pattern.substr(0, cut + 1));
+    int deleted = 0;
+    for (const auto& name : names) {
+        const int err = dosfs::remove(dir + name);
+        if (err == 0) {
+            ++deleted;
+        } else if (failures) {
+            failures->push_back(dir + name + ": " + std::strerror(err));
+        }
+    }
+    return deleted;
+}
+
+bool isDel(const std::string& word) {
+    return word.size() == 3 && (word[0] | 0x20) == 'd' && (word[1] | 0x20) == 'e' &&
+           (word[2] | 0x20) == 'l';
+}
+
+}  // namespace
+
+std::vector<std::string> splitCommandLine(std::string_view line) {
+    std::vector<std::string> words;
+    std::size_t i = 0;
+    while (i < line.size()) {
+        while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+        const std::size_t start = i;
+        while (i < line.size() && line[i] != ' ' && line[i] != '\t') ++i;
+        if (i > start) words.emplace_back(line.substr(start, i - start));
+    }
+    return words;
+}
+
+std::string executableDirectory() {
+    std::string buf(256, '\0');
+    for (;;) {
+        const ssize_t n = ::readlink("/proc/self/exe", buf.data(), buf.size());
+        if (n < 0) return {};
+        if (static_cast<std::size_t>(n) < buf.size()) {
+            buf.resize(static_cast<std::size_t>(n));
+            break;
+        }
+        buf.resize(buf.size() * 2);
+    }
+    const auto slash = buf.find_last_of('/');
+    if (slash == std::string::npos) return {};
+    return slash == 0 ? std::string("/") : buf.substr(0, slash);
+}
+
+int deleteMatching(std::string_view pattern) { return deleteFiles(pattern, nullptr); }
+
+int runCommandLine(Terminal* terminal, std::string_view line) {
+    const std::vector<std::string> words = splitCommandLine(line);
+    if (words.empty()) return 0;
+    if (isDel(words[0])) {
+        if (words.size() < 2) {
+            report(terminal, "del: a file name or pattern is needed");
+            return 1;
+        }
+        std::vector<std::string> failures;
+        for (std::size_t k = 1; k < words.size(); ++k) deleteFiles(words[k], &failures);
+        for (const auto& f : failures) report(terminal, "del: cannot delete " + f);
+        return failures.empty() ? 0 : 1;
+    }
+    const std::string program = locateProgram(words[0]);
+    if (program.empty()) {
+        report(terminal, words[0] + ": no such program beside this one or on PATH");
+        return -1;
+    }
+    std::vector<std::string> args = words;
+    args[0] = program;
+    return startAndWait(terminal, program, args);
+}
+
+int runUserCommand(Terminal* terminal, std::string_view line) {
+    if (splitCommandLine(line).empty()) return 0;
+    const char* env = std::getenv("SHELL");
+    const std::string shell = (env && *env) ? env : "/bin/sh";
+    return startAndWait(terminal, shell, {shell, "-c", std::string(line)});
+}
+
+}  // namespace tb
