@@ -23,9 +23,9 @@ namespace {
 enum class Need { Existing, Create };
 
 struct Resolved {
-    int error = 0;      // 0, or why the path cannot be used
-    std::string path;   // host path (best effort even on error)
-    bool found = false; // the last component exists
+    int error = 0;       // 0, or why the path cannot be used
+    std::string path;    // host path (best effort even on error)
+    bool found = false;  // the last component exists
 };
 
 std::string joinPath(const std::string& dir, std::string_view name) {
@@ -82,9 +82,11 @@ Resolved resolve(std::string_view dosPath, Need need) {
         if (!r.found) r.error = ENOENT;
         return r;
     }
+    // A trailing separator says the last component is a directory too ("SUB\\" of "SUB\\*.*").
+    const bool endsInDirectory = dosPath.back() == '/' || dosPath.back() == '\\';
     for (std::size_t k = 0; k < parts.size(); ++k) {
         const std::string_view part = parts[k];
-        const bool last = k + 1 == parts.size();
+        const bool last = k + 1 == parts.size() && !endsInDirectory;
         if (part == "." || part == "..") {
             r.path = joinPath(r.path, part);
             r.found = true;

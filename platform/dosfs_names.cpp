@@ -126,8 +126,8 @@ void packDateTime(std::time_t t, std::uint16_t& date, std::uint16_t& time) {
         tm.tm_min = 59;
         tm.tm_sec = 58;
     }
-    date = static_cast<std::uint16_t>(((tm.tm_year - 80) << 9) | ((tm.tm_mon + 1) << 5) |
-                                      tm.tm_mday);
+    date =
+        static_cast<std::uint16_t>(((tm.tm_year - 80) << 9) | ((tm.tm_mon + 1) << 5) | tm.tm_mday);
     time = static_cast<std::uint16_t>((tm.tm_hour << 11) | (tm.tm_min << 5) |
                                       (std::min(tm.tm_sec, 59) / 2));
 }

@@ -57,7 +57,8 @@ void report(Terminal* terminal, const std::string& message) {
 
 bool isExecutableFile(const std::string& path) {
     struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), X_OK) == 0;
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+           ::access(path.c_str(), X_OK) == 0;
 }
 
 // The program a command names: beside the running executable, then on PATH. A name with a
@@ -148,7 +149,8 @@ int deleteFiles(std::string_view pattern, std::vector<std::string>* failures) {
     dosfs::FindEntry e;
     for (bool ok = finder.first(pattern, 0, e); ok; ok = finder.next(e)) names.push_back(e.name);
     const auto cut = pattern.find_last_of("\\/");
-    const std::string dir(cut == std::string_view::npos ? std::string_view() : pattern.substr(0, cut + 1));
+    const std::string dir(cut == std::string_view::npos ? std::string_view()
+                                                        : pattern.substr(0, cut + 1));
     int deleted = 0;
     for (const auto& name : names) {
         const int err = dosfs::remove(dir + name);

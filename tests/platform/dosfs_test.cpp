@@ -3,6 +3,7 @@
 #include "platform/dosfs.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,8 +13,6 @@
 #include <filesystem>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "tests/support/program_run.h"
 
@@ -35,20 +34,20 @@ TEST(DosPattern, MatchesByTheElevenCharacterRule) {
     const PatternCase cases[] = {
         {"MYDISK.LIS", "*.lis", true},
         {"MYDISK.LIS", "*.*", true},
-        {"LOGOFILE", "*.*", true},          // "*.*" also takes a name without extension
+        {"LOGOFILE", "*.*", true},  // "*.*" also takes a name without extension
         {"LOGOFILE", "*.lis", false},
         {"LOGOFILE", "logofile", true},
         {"MYDISK.IMG", "*.img", true},
         {"MYDISK.IMG", "*.im", false},
         {"A.IMG", "?.img", true},
         {"AB.IMG", "?.img", false},
-        {"A", "a?", true},                  // '?' matches a filling blank
+        {"A", "a?", true},  // '?' matches a filling blank
         {"AC", "a?c", false},
         {"ABC", "a?c", true},
-        {"MYDISK.LIS", "my*", false},       // no extension in the pattern: only names without one
+        {"MYDISK.LIS", "my*", false},  // no extension in the pattern: only names without one
         {"MYDISK", "my*", true},
         {"MYDISK.LIS", "my*.l*", true},
-        {"AXYZ", "a*b", true},              // '*' fills the rest of its field
+        {"AXYZ", "a*b", true},                       // '*' fills the rest of its field
         {"ABCDEFGH.XYZ", "abcdefghijk.xyzw", true},  // both cut to 8.3
         {"README", "readme.", true},
         {"MOXEN.)2(", "moxen.)?(", true},
@@ -62,8 +61,12 @@ TEST(DosPattern, MatchesByTheElevenCharacterRule) {
 
 TEST(DosPattern, ElevenFormFillsFieldsWithBlanksAndStars) {
     const std::pair<const char*, const char*> cases[] = {
-        {"*.*", "???????????"},      {"*", "????????   "},   {"a.*", "A       ???"},
-        {"abc.d", "ABC     D  "},    {"SUB\\x*.l", "X???????L  "}, {"", "           "},
+        {"*.*", "???????????"},
+        {"*", "????????   "},
+        {"a.*", "A       ???"},
+        {"abc.d", "ABC     D  "},
+        {"SUB\\x*.l", "X???????L  "},
+        {"", "           "},
         {"abcdefghij.klmn", "ABCDEFGHKLM"},
     };
     for (const auto& [in, out] : cases) EXPECT_EQ(dosfs::elevenForm(in), out) << in;
@@ -77,9 +80,9 @@ TEST(DosNames, MapsToEightThreeAndRefusesWhatDosRefused) {
 
     for (const char* good : {"logofile", "MYDISK.LIS", "moxen.)1(", "abcdefghijk.lmno", "a-b_c~"})
         EXPECT_TRUE(dosfs::validName(good)) << good;
-    for (const char* bad : {"", "a b", "a\tb", "x.y.z", ".profile", "..", "a*", "a?", "a+b",
-                            "a,b", "a:b", "a;b", "a<b", "a=b", "a>b", "a[b", "a]b", "a|b",
-                            "a\"b", "a\\b", "a/b", "a\x01"})
+    for (const char* bad :
+         {"",    "a b", "a\tb", "x.y.z", ".profile", "..",  "a*",  "a?",   "a+b",  "a,b", "a:b",
+          "a;b", "a<b", "a=b",  "a>b",   "a[b",      "a]b", "a|b", "a\"b", "a\\b", "a/b", "a\x01"})
         EXPECT_FALSE(dosfs::validName(bad)) << bad;
 
     for (const char* nul : {"nul", "NUL", "nul:", "Nul.lis", "sub\\nul"})
@@ -96,7 +99,10 @@ protected:
         ::tzset();
     }
     void TearDown() override {
-        if (hadTz_) ::setenv("TZ", saved_.c_str(), 1); else ::unsetenv("TZ");
+        if (hadTz_)
+            ::setenv("TZ", saved_.c_str(), 1);
+        else
+            ::unsetenv("TZ");
         ::tzset();
     }
 
@@ -122,8 +128,7 @@ TEST_F(UtcClock, PacksKnownTimesAndClampsToTheDosRange) {
         EXPECT_EQ(date, c.date) << c.t;
         EXPECT_EQ(time, c.time) << c.t;
     }
-    EXPECT_EQ(dosfs::unpackDateTime((21 << 9) | (2 << 5) | 3, (4 << 11) | (5 << 5) | 3),
-              981173106);
+    EXPECT_EQ(dosfs::unpackDateTime((21 << 9) | (2 << 5) | 3, (4 << 11) | (5 << 5) | 3), 981173106);
     // Out-of-range fields are taken to the nearest valid value: month 0 and day 0 are 1.
     EXPECT_EQ(dosfs::unpackDateTime(0, 0), 315532800);
 }
@@ -186,7 +191,7 @@ TEST_F(DosFiles, OpensWritesAndDeletesWithoutRegardToCase) {
     EXPECT_EQ(readFd(dosfs::openRead("MYDISK.LIS")), "archive");
     EXPECT_EQ(readFd(dosfs::openRead("ABCDEFGHI.X")), "short");  // cut to 8.3 first
 
-    writeFd(dosfs::openWrite("MYDISK.LIS"), "new");  // the existing spelling is used
+    writeFd(dosfs::openWrite("MYDISK.LIS"), "new");    // the existing spelling is used
     writeFd(dosfs::openWrite("NewFile.Txt"), "made");  // a new file gets lower case
     EXPECT_EQ(hostNames(), (std::vector<std::string>{"MyDisk.Lis", "abcdefgh.x", "newfile.txt"}));
     EXPECT_EQ(readFile("MyDisk.Lis"), "new");
@@ -322,6 +327,8 @@ TEST_F(DosFiles, WorksInsideDirectoriesAndThroughHostPaths) {
     // An absolute host folder whose names do not fit 8.3 is taken as written.
     const std::string absolute = (dir_.path() / "SUB" / "FILE.TXT").string();
     EXPECT_EQ(readFd(dosfs::openRead(absolute)), "inside");
+    EXPECT_EQ(namesOf(findAll((dir_.path().string() + "/*.*").c_str(), 0x10)),
+              std::vector<std::string>{"SUB"});
     EXPECT_EQ(dosfs::hostPath(absolute), (dir_.path() / "sub" / "file.txt").string());
     EXPECT_EQ(dosfs::hostPath("sub\\New.Dat"), "sub/new.dat");
 }

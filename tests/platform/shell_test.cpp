@@ -3,6 +3,7 @@
 // terminal handover.
 #include "platform/shell.h"
 
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
 
@@ -11,8 +12,6 @@
 #include <filesystem>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "platform/terminal.h"
 #include "tests/support/program_run.h"
@@ -70,8 +69,8 @@ private:
 };
 
 TEST_F(Runner, DelRemovesMatchingFilesAndNothingElse) {
-    for (const char* f : {"MYDISK.IMG", "a.img", "keep.lis", "img", "imgs.im", "x.img.bak",
-                          "abcdefghi.img"})
+    for (const char* f :
+         {"MYDISK.IMG", "a.img", "keep.lis", "img", "imgs.im", "x.img.bak", "abcdefghi.img"})
         writeFile(f, "x");
     fs::create_directory("dir.img");
     EXPECT_EQ(tb::runCommandLine(nullptr, "del *.img"), 0);
@@ -97,7 +96,8 @@ TEST_F(Runner, ArgumentsReachTheProgramLiterally) {
 }
 
 TEST_F(Runner, FindsProgramsBesideTheExecutableBeforePath) {
-    const std::string script = "#!/bin/sh\necho path > probe.out\nfor a; do echo \"$a\" >> probe.out; done\nexit 6\n";
+    const std::string script =
+        "#!/bin/sh\necho path > probe.out\nfor a; do echo \"$a\" >> probe.out; done\nexit 6\n";
     onPath("shell_probe", script);
     EXPECT_EQ(tb::runCommandLine(nullptr, "shell_probe one"), 5);
     EXPECT_EQ(readFile("probe.out"), "beside\none\n");
@@ -123,7 +123,8 @@ int interruptsSeen = 0;
 void countInterrupt(int) { ++interruptsSeen; }
 
 TEST_F(Runner, IgnoresInterruptsWhileTheChildRunsAndRestoresThemAfter) {
-    struct sigaction mine {}, old {};
+    struct sigaction mine {
+    }, old{};
     mine.sa_handler = countInterrupt;
     sigemptyset(&mine.sa_mask);
     ASSERT_EQ(::sigaction(SIGINT, &mine, &old), 0);
