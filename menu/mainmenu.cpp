@@ -7,7 +7,6 @@
 #include "menu/validate.h"
 #include "platform/dosfs.h"
 #include "platform/shell.h"
-#include "platform/signals.h"
 #include "platform/terminal.h"
 
 namespace tb::menu {
@@ -94,12 +93,7 @@ int Menu::readMenuKey() {
 int Menu::run() {
     drawMainScreen();
     for (;;) {
-        int key = readMenuKey();
-        if (terminationRequested()) {
-            parking_.giveBack();
-            return 128 + terminationSignal();
-        }
-        switch (key) {
+        switch (readMenuKey()) {
             case 'D': diskToFile(); break;
             case 'F': fileToDisk(); break;
             case 'E': eraseData(); break;

@@ -29,10 +29,12 @@ public:
     // Works on the current directory (the Storage). The runner defaults to runCommandLine.
     explicit Menu(Terminal& terminal, CommandRunner runner = {});
 
-    // Draws the main screen and runs the key loop until Quit; returns kQuitExitCode. Also
-    // returns (with 128 + the signal number) when SIGTERM or SIGHUP arrived, after giving the
-    // parked notes back.
+    // Draws the main screen and runs the key loop until Quit; returns kQuitExitCode.
     int run();
+
+    // Gives notes parked by File To Disk their name back, when no "logofile" is in the way.
+    // For a program that ends early (SIGTERM or SIGHUP): call it from an exit handler.
+    void giveBackNotes() { parking_.giveBack(); }
 
     // The main screen: banner, title bar, title, logo and menu panels. Leaves the menu panel's
     // interior as the text window.
