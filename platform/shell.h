@@ -12,18 +12,27 @@ class Terminal;
 // The words of a command line, split at blanks (no quoting, no wildcard expansion).
 std::vector<std::string> splitCommandLine(std::string_view line);
 
-// Runs a command line and waits for it. "del <pattern>" is built in (DOS wildcards, current
-// directory, no prompt). Any other first word names a program, looked up beside the running
-// executable, then on PATH, and started with fork/exec; SIGINT and SIGQUIT are ignored until it
-// ends. The terminal (may be null) is handed over and repainted afterwards.
-// Returns the child's exit code, or -1 when it could not be started (the caller goes on).
+// Runs a command line and waits for it. "del <pattern>..." is built in (any case; DOS
+// wildcards, current directory, no prompt, no handover): 0, or 1 when a pattern is missing or
+// a matching file could not be deleted. Any other first word names a program, looked up beside
+// the running executable, then on PATH (a word with '/' is taken as a path), and started with
+// fork/exec, the other words as its arguments exactly as they stand; SIGINT and SIGQUIT are
+// ignored until it ends and set back to default in the child. The terminal (may be null) is
+// suspended before and resumed (repainted in full) after. An empty line does nothing (0).
+// Returns the child's exit code (128 + signal when it was killed), or -1 when it could not be
+// started (the caller goes on). Messages ("no such program", "cannot delete") go through the
+// terminal's standard error stream (into the screen at the cursor, as the DOS interpreter
+// wrote them), or to standard error when the terminal is null.
 int runCommandLine(Terminal* terminal, std::string_view line);
 
-// Runs a user's own command through $SHELL -c (or /bin/sh); same handover. Exit code or -1.
+// Runs a user's own command through $SHELL -c (or /bin/sh when SHELL is unset or empty); same
+// handover. An empty line does nothing (0). Exit code, or -1 when the shell cannot be started.
 int runUserCommand(Terminal* terminal, std::string_view line);
 
-// The built-in "del": deletes the regular files of the current directory matching the DOS
-// pattern. Returns how many were deleted.
+// The built-in "del": deletes the files matching the DOS pattern (a directory part is allowed;
+// without one, the current directory), as a search with attribute mask 0 finds them: hidden
+// and system files and directories are never deleted, read-only files stay. Returns how many
+// were deleted.
 int deleteMatching(std::string_view pattern);
 
 // The directory of the running executable.
