@@ -1,0 +1,120 @@
+// tbcrush's main flow over one or more archives.
+#include "archiver/driver.h"
+
+#include <cstdlib>
+#include <optional>
+
+#include "archiver/cli.h"
+#include "archiver/extract.h"
+#include "archiver/names.h"
+#include "archiver/run_state.h"
+#include "archiver/update.h"
+#include "platform/dosfs.h"
+
+namespace tb::archiver {
+
+namespace {
+
+// Linux has no switch character of its own: the DOS one is taken.
+constexpr char kSwitchCharacter = '/';
+constexpr std::uint8_t kAllFiles = 7;
+
+std::optional<std::string> environment(const char* name) {
+    const char* value = std::getenv(name);
+    if (!value) return std::nullopt;
+    return std::string(value);
+}
+
+void runCommand(Run& run) {
+    switch (run.line.command) {
+        case 'A':
+        case 'U':
+        case 'M': updateArchive(run); break;
+        case 'E':
+        case 'T': extractEntries(run); break;
+        case 'P': printEntries(run); break;
+        default: break;  // L, V, F, D and S do nothing
+    }
+    run.screen.err("\n");
+}
+
+// For the reading commands: every file that matches the archive name, in search order.
+void runOnMatchingArchives(Run& run) {
+    const std::string pattern = run.archiveName;
+    std::string directory = pattern;
+    cutToDirectory(directory);
+    dosfs::Finder finder;
+    dosfs::FindEntry entry;
+    bool any = false;
+    std::vector<std::string> names;
+    for (bool more = finder.first(pattern, kAllFiles, entry); more; more = finder.next(entry)) {
+        if (entry.attributes & dosfs::attr::Directory) continue;
+        names.push_back(entry.name);
+        any = true;
+    }
+    if (!any) run.fatalError(5, pattern);
+    for (const std::string& name : names) {
+        run.checkBreak();
+        run.archiveName = directory + name;
+        runCommand(run);
+    }
+}
+
+// After E, T, P and S: error 11 when no name selected anything, else one line for every name
+// that selected nothing.
+void reportSelection(Run& run) {
+    std::uint64_t total = 0;
+    for (const SelectionEntry& entry : run.line.selection) total += entry.matches;
+    if (total == 0) run.fatalError(11);
+    for (const SelectionEntry& entry : run.line.selection) {
+        if (entry.matches != 0) continue;
+        std::string name = entry.directory;
+        patternToName(name, entry.pattern);
+        run.screen.err(std::string(messageText(18)) + " : '" + name + "'\n");
+        run.exitStatus = 1;
+    }
+}
+
+int runParsed(Run& run) {
+    CommandLine& line = run.line;
+    for (const std::string& name : line.refused) run.screen.showStatus("refused", name);
+    if (line.error) run.fatalError(line.error);
+    if (!line.archiveName) run.fatalError(3);
+    finishCommandLine(line);
+    run.archiveName = *line.archiveName;
+    SwitchSet& sw = line.switches;
+    switch (line.command) {
+        case 'A': ++sw.c; break;
+        case 'X': line.command = 'E'; sw.v = 0; break;
+        case 'E': sw.v = 0; break;
+        case 'T': run.codec.test_only = true; sw.v = 0; break;
+        default: break;
+    }
+    if (line.modifying) {
+        if (run.archiveName.find_first_of("*?") != std::string::npos)
+            run.fatalError(5, run.archiveName);
+        runCommand(run);
+    } else {
+        runOnMatchingArchives(run);
+    }
+    char command = line.command;
+    if (command == 'E' || command == 'T' || command == 'P' || command == 'S') reportSelection(run);
+    return run.exitStatus;
+}
+
+}  // namespace
+
+int runArchiver(Terminal& terminal, const std::vector<std::string>& args) {
+    Screen screen(terminal);
+    screen.drawPicture();
+    CommandLine line =
+        parseCommandLine(args, environment("TMP"), environment("MOXEN"), kSwitchCharacter);
+    Run run(terminal, std::move(line));
+    try {
+        return runParsed(run);
+    } catch (const FatalExit& exit) {
+        return exit.code;
+    }
+}
+
+}  // namespace tb::archiver

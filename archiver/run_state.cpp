@@ -1,0 +1,74 @@
+// The archiver's error routine and its guarded file opens.
+#include "archiver/run_state.h"
+
+#include <cerrno>
+
+#include "platform/dosfs.h"
+#include "platform/signals.h"
+
+namespace tb::archiver {
+
+std::string_view messageText(int number) {
+    (void)number;  // all 26 texts of the table are one blank
+    return " ";
+}
+
+Run::Run(Terminal& terminal, CommandLine parsed)
+    : screen(terminal), progress(screen), line(std::move(parsed)) {
+    codec.progress = &progress;
+}
+
+bool isAccessRefused(int error) {
+    return error == EACCES || error == EPERM || error == ETXTBSY || error == EBUSY;
+}
+
+// The cleanup, in this order: the message window; a failed copy back loses its half-written
+// archive; the message; the working file (deleted when this run was creating it); the archive
+// stream and the return of the old archive under its name; the temporary archive (kept only
+// during a copy back, when it is the one complete new copy).
+void Run::fatalError(int number, std::optional<std::string_view> name) {
+    screen.selectMessageWindow();
+    if (copyBack) {
+        screen.err("\n" + std::string(messageText(19)) + "\n");
+        archive.discard();
+        dosfs::remove(archiveName);
+    }
+    std::string text = "\n" + std::string(messageText(number));
+    if (name) text += " : '" + std::string(*name) + "'";
+    screen.err(text + "\n");
+    if (working.isOpen()) {
+        working.discard();
+        if (workingIsOutput) dosfs::remove(outputPath);
+    }
+    workingIsOutput = false;
+    archive.discard();
+    if (backupInPlace && dosfs::rename(backupName, archiveName) == 0) backupInPlace = false;
+    if (temporary.isOpen() || temporaryExists) {
+        temporary.discard();
+        if (!copyBack) {
+            dosfs::remove(temporaryName);
+            temporaryExists = false;
+        }
+    }
+    throw FatalExit{copyBack ? 3 : 2};
+}
+
+void Run::checkBreak() {
+    if (takeInterrupt() || terminationRequested()) fatalError(17);
+}
+
+void Run::check(const engine::CodecResult& result) {
+    if (result.ok()) return;
+    if (result.name.empty()) fatalError(result.number());
+    fatalError(result.number(), result.name);
+}
+
+int Run::openOrFail(std::string_view path, OpenMode mode, int errorNumber) {
+    int fd = mode == OpenMode::Read    ? dosfs::openRead(path)
+             : mode == OpenMode::Write ? dosfs::openWrite(path)
+                                       : dosfs::createExclusive(path);
+    if (fd >= 0) return fd;
+    fatalError(isAccessRefused(-fd) ? 25 : errorNumber, path);
+}
+
+}  // namespace tb::archiver

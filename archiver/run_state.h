@@ -1,0 +1,80 @@
+// One run of the archiver: the parsed command line, the open files and their names, the coding
+// context, the picture, and the one error routine that cleans up and ends the run.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "archiver/cli.h"
+#include "archiver/engine/codec_context.h"
+#include "archiver/file_stream.h"
+#include "archiver/screen.h"
+
+namespace tb::archiver {
+
+// Thrown by fatalError after the cleanup; main() returns its exit code (2, or 3 when the copy of
+// the temporary archive over the archive failed).
+struct FatalExit {
+    int code;
+};
+
+// The text of message number 0..25. Every one is a single blank.
+std::string_view messageText(int number);
+
+// How a guarded open opens its file.
+enum class OpenMode {
+    Read,        // an existing file, for reading
+    Write,       // created or truncated, for writing
+    Exclusive,   // a new file only, for reading and writing; an existing one is refused
+};
+
+// Invariant: every slot is open exactly while its file is in use, and the names beside them are
+// current, so that fatalError can close, delete and restore at any moment.
+class Run {
+public:
+    Run(Terminal& terminal, CommandLine line);
+    Run(const Run&) = delete;
+    Run& operator=(const Run&) = delete;
+
+    Screen screen;
+    ProgressDisplay progress;
+    CommandLine line;               // command, switches, names and the selection list
+    SwitchSet& switches() { return line.switches; }
+    engine::CodecContext codec;
+
+    // The three stream slots.
+    FileStream archive;             // the archive being read (the backup during an update), or
+                                    // the archive being re-created during the copy back
+    FileStream temporary;           // the temporary archive being written
+    FileStream working;             // the source being packed, or the output file being written
+
+    std::string archiveName;        // the archive of the current command
+    std::string backupName;         // where the old archive waits during an update
+    std::string temporaryName;      // the temporary archive ("moxen.)2(")
+    std::string outputPath;         // E's output file, or P's pager file
+    bool backupInPlace = false;     // the old archive is under backupName right now
+    bool temporaryExists = false;   // the temporary archive exists on disk (open or closed)
+    bool workingIsOutput = false;   // the working slot holds a file this run creates
+    bool copyBack = false;          // the temporary archive is being copied over the archive
+    int exitStatus = 0;             // 0, or 1 after a CRC error or an unmatched name
+
+    // Cleans up and throws FatalExit (see the .cpp for the order of the steps). name: the name
+    // shown with the message, if any.
+    [[noreturn]] void fatalError(int number,
+                                 std::optional<std::string_view> name = std::nullopt);
+    // Raises error 17 when Ctrl+C (or SIGTERM/SIGHUP) has arrived.
+    void checkBreak();
+    // fatalError for a failed engine operation; nothing when it succeeded.
+    void check(const engine::CodecResult& result);
+
+    // Opens path as the mode says and returns the descriptor. On failure raises error 25 when
+    // the system refused access (EACCES, EPERM, ETXTBSY, EBUSY), otherwise errorNumber, with
+    // the path as the name.
+    int openOrFail(std::string_view path, OpenMode mode, int errorNumber);
+};
+
+// True for the errno values that count as access refused (error 25).
+bool isAccessRefused(int error);
+
+}  // namespace tb::archiver

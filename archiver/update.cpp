@@ -1,0 +1,386 @@
+// Writing archives: collecting files, merging them with the old archive's entries, packing each
+// one, and the swap of the new archive for the old one.
+#include "archiver/update.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <optional>
+
+#include "archiver/engine/archive_format.h"
+#include "archiver/engine/codec.h"
+#include "archiver/names.h"
+#include "platform/dosfs.h"
+
+namespace tb::archiver {
+
+namespace {
+
+constexpr std::size_t kMaxSearchPath = 80;
+constexpr std::string_view kBackupFile = "moxen.)1(";
+constexpr std::string_view kTemporaryFile = "moxen.)2(";
+
+// State of one collection: the search attribute and where the list goes.
+struct Collector {
+    Run& run;
+    FileList& files;
+    std::uint8_t attributes;
+};
+
+void addFile(Collector& c, const std::string& path, std::size_t storedStart,
+             const std::string& found) {
+    if (found.find("MOXEN.)1(") != std::string::npos ||
+        found.find("MOXEN.)2(") != std::string::npos)
+        return;
+    FileRecord record;
+    record.path = path + found;
+    record.baseOffset = path.size();
+    record.storedOffset = c.run.switches().x ? std::min(storedStart, path.size()) : path.size();
+    std::string stored(record.storedName());
+    if (stored.size() > engine::kMaxStoredName) c.run.fatalError(10, stored);
+    if (c.files.add(std::move(record)) == FileList::Added::NameClash)
+        c.run.fatalError(8, stored);
+}
+
+// Adds the files below path (and, with r, its subdirectories); pattern empty: every file.
+std::uint32_t searchTree(Collector& c, std::string path, std::size_t storedStart,
+                         const std::string& pattern) {
+    if (c.run.switches().r == 1 || (!path.empty() && path.back() == '\\')) path += "*.*";
+    std::string search = path;
+    cutToDirectory(path);
+    std::uint32_t found = 0;
+    dosfs::Finder finder;
+    dosfs::FindEntry entry;
+    for (bool more = finder.first(search, c.attributes, entry); more; more = finder.next(entry)) {
+        c.run.checkBreak();
+        if (entry.attributes & dosfs::attr::Directory) {
+            if (entry.name.empty() || entry.name[0] == '.') continue;
+            std::string below = path + entry.name + "\\";
+            if (below.size() > kMaxSearchPath) c.run.fatalError(10, below);
+            found += searchTree(c, below, storedStart, pattern);
+            continue;
+        }
+        std::string name = entry.name;
+        if (!pattern.empty() && !patternMatches(pattern, makePattern(name))) continue;
+        addFile(c, path, storedStart, entry.name);
+        ++found;
+    }
+    return found;
+}
+
+}  // namespace
+
+std::uint32_t collectFiles(Run& run, FileList& files) {
+    SwitchSet& sw = run.switches();
+    Collector c{run, files, static_cast<std::uint8_t>(sw.a ? 7 : 0)};
+    if (sw.r) c.attributes |= dosfs::attr::Directory;
+    const std::string base = run.line.baseDirectory.value_or("");
+    std::uint32_t total = 0;
+    for (SelectionEntry& selected : run.line.selection) {
+        std::string path;
+        std::size_t storedStart = 0;
+        const std::string& dir = selected.directory;
+        bool drive = dir.size() >= 2 && dir[1] == ':' &&
+                     ((dir[0] >= 'A' && dir[0] <= 'Z') || (dir[0] >= 'a' && dir[0] <= 'z'));
+        if (drive) {
+            path = dir;
+            storedStart = 2;
+        } else {
+            path = base + dir;
+            storedStart = base.size();
+        }
+        std::uint32_t found = 0;
+        if (sw.r == 1) {
+            found = searchTree(c, path, storedStart, selected.pattern);
+        } else {
+            patternToName(path, selected.pattern);
+            if (sw.r == 2) {
+                found = searchTree(c, path, storedStart, "");
+            } else {
+                std::string search = path;
+                cutToDirectory(path);
+                dosfs::Finder finder;
+                dosfs::FindEntry entry;
+                for (bool more = finder.first(search, c.attributes, entry); more;
+                     more = finder.next(entry)) {
+                    run.checkBreak();
+                    addFile(c, path, storedStart, entry.name);
+                    ++found;
+                }
+            }
+        }
+        selected.matches = found;
+        total += found;
+    }
+    return total;
+}
+
+namespace {
+
+// The merge of the old archive's entries with the collected files.
+struct Merge {
+    Merge(Run& r, const FileList& f, bool old) : run(r), files(f), oldArchive(old) {}
+    Run& run;
+    const FileList& files;
+    bool oldArchive;
+    std::size_t nextRecord = 0;
+    const FileRecord* record = nullptr;     // the current file, its source open
+    std::optional<engine::EntryHeader> fileHeader;
+    std::uint32_t fileDateTime = 0;
+    engine::EntryHeader oldHeader;
+    std::optional<engine::HeaderNames> oldNames;  // the current old entry, if any
+    std::uint32_t newest = 0;
+    std::uint32_t packed = 0;
+};
+
+// Reads the next header of the old archive. A header that cannot be accepted where neither the
+// end mark nor the end of the file stands means a damaged archive: error 11, nothing changed.
+void readOldHeader(Merge& m) {
+    Run& run = m.run;
+    m.run.checkBreak();
+    std::uint64_t start = run.archive.position();
+    m.oldNames = engine::readHeader(run.archive, m.oldHeader);
+    if (m.oldNames) return;
+    std::uint8_t first = 0;
+    if (!run.archive.seek(start)) run.fatalError(13, run.backupName);
+    std::size_t got = run.archive.read(&first, 1);
+    if (got == 1 && first != 0) run.fatalError(11, run.archiveName);
+}
+
+void closeSource(Merge& m) {
+    m.run.working.discard();
+    m.record = nullptr;
+}
+
+// Takes the next record and opens its source; prepares the header for writing it.
+void openNextSource(Merge& m) {
+    Run& run = m.run;
+    if (m.nextRecord >= m.files.size()) {
+        m.record = nullptr;
+        return;
+    }
+    run.checkBreak();
+    m.record = &m.files.records()[m.nextRecord++];
+    const std::string& path = m.record->path;
+    std::uint8_t attributes = 0;
+    dosfs::getAttributes(path, attributes);
+    run.working.attach(run.openOrFail(path, OpenMode::Read, 13));
+    run.workingIsOutput = false;
+    std::optional<dosfs::FileInfo> info = dosfs::stat(path);
+    std::uint64_t size = run.working.size();
+    if (!info || size > UINT32_MAX) run.fatalError(13, path);
+    m.fileHeader = engine::EntryHeader::forFile(m.record->storedName(),
+                                                static_cast<std::uint32_t>(size), info->time,
+                                                info->date, attributes);
+    if (!m.fileHeader) run.fatalError(10, m.record->storedName());
+    m.fileDateTime = m.fileHeader->dateTime();
+    run.codec.remaining = static_cast<std::uint32_t>(size);
+    run.codec.packed_size = 0;
+}
+
+void packEntry(Merge& m) {
+    Run& run = m.run;
+    engine::EntryHeader& header = *m.fileHeader;
+    m.newest = std::max(m.newest, header.dateTime());
+    std::uint32_t fileSize = header.fileSize();
+    run.progress.begin(run.codec, fileSize, "Packing ",
+                       run.switches().n ? engine::Ticks::Hidden : engine::Ticks::Shown);
+    std::uint64_t headerAt = run.temporary.position();
+    run.check(engine::writeHeader(run.temporary, header, run.temporaryName));
+    run.codec.in = &run.working;
+    run.codec.out = &run.temporary;
+    run.codec.input_name = m.record->path;
+    run.codec.output_name = run.temporaryName;
+    run.codec.crc = 0;
+    run.codec.packed_size = 0;
+    run.codec.remaining = fileSize;
+    run.codec.copy_with_crc = false;
+    run.codec.test_only = false;
+    run.check(engine::encodeStream(run.codec));
+    std::uint32_t packedSize = run.codec.packed_size;
+    header.setPackedSize(packedSize);
+    header.setCrc(run.codec.crc);
+    bool stored = fileSize <= packedSize;
+    if (stored) {
+        header.setMethod(engine::kMethodStored);
+        header.setPackedSize(fileSize);
+    }
+    header.seal();
+    std::uint64_t end = run.temporary.position();
+    if (!run.temporary.seek(headerAt)) run.fatalError(14, run.temporaryName);
+    run.check(engine::writeHeader(run.temporary, header, run.temporaryName));
+    if (stored) {
+        if (!run.working.seek(0)) run.fatalError(13, m.record->path);
+        run.codec.in = &run.working;
+        run.codec.out = &run.temporary;
+        run.check(engine::copyBlock(run.codec, fileSize));
+        // An empty file leaves the coded bytes (none) behind; cut after the header anyway.
+        if (fileSize == 0 && !run.temporary.cutHere()) run.fatalError(14, run.temporaryName);
+    } else if (!run.temporary.seek(end)) {
+        run.fatalError(14, run.temporaryName);
+    }
+    char line[32];
+    std::snprintf(line, sizeof line, "Packed(%3u%%)\n\r", packedPercent(header.packedSize(), fileSize) / 10);
+    run.screen.window("\n\r");
+    run.screen.window(line);
+}
+
+void copyOldEntry(Merge& m) {
+    Run& run = m.run;
+    m.newest = std::max(m.newest, m.oldHeader.dateTime());
+    run.check(engine::writeHeader(run.temporary, m.oldHeader, run.temporaryName));
+    run.codec.in = &run.archive;
+    run.codec.out = &run.temporary;
+    run.codec.input_name = run.backupName;
+    run.codec.output_name = run.temporaryName;
+    run.codec.copy_with_crc = false;
+    run.codec.test_only = false;
+    run.check(engine::copyBlock(run.codec, m.oldHeader.packedSize()));
+}
+
+std::uint32_t mergeUpdate(Merge& m) {
+    if (m.oldArchive) readOldHeader(m);
+    openNextSource(m);
+    while (m.record || m.oldNames) {
+        int order = 0;
+        if (!m.record) {
+            order = 1;
+        } else if (!m.oldNames) {
+            order = -1;
+        } else {
+            order = compareArchiveOrder(m.record->baseName(), m.record->storedName(),
+                                        m.oldNames->baseName, m.oldNames->fullName);
+        }
+        bool replace = order == 0 && (m.run.switches().c || m.fileDateTime > m.oldHeader.dateTime());
+        if (order < 0 || replace) {
+            if (replace) {
+                if (!m.run.archive.skip(m.oldHeader.packedSize())) m.run.fatalError(13, m.run.backupName);
+                readOldHeader(m);
+            }
+            packEntry(m);
+            closeSource(m);
+            ++m.packed;
+            openNextSource(m);
+        } else {
+            if (order == 0) {
+                closeSource(m);
+                openNextSource(m);
+            }
+            copyOldEntry(m);
+            readOldHeader(m);
+        }
+    }
+    return m.packed;
+}
+
+// Lines for the names that found nothing (message 18), exit status 1.
+void reportUnmatched(Run& run) {
+    for (const SelectionEntry& entry : run.line.selection) {
+        if (entry.matches != 0) continue;
+        std::string name = entry.directory;
+        patternToName(name, entry.pattern);
+        run.screen.err(std::string(messageText(18)) + " : '" + name + "'\n");
+        run.exitStatus = 1;
+    }
+}
+
+void setNewestTime(Run& run, const std::string& path, std::uint32_t newest) {
+    if (dosfs::setDateTime(path, static_cast<std::uint16_t>(newest >> 16),
+                           static_cast<std::uint16_t>(newest & 0xFFFF)) != 0)
+        run.screen.showStatus("Date not set", path);
+}
+
+// Puts the new archive in place: the end mark, a checked close, then the rename (or, with w, the
+// copy back); only then is the backup deleted.
+void finishUpdate(Run& run, std::uint32_t packed, std::uint32_t newest) {
+    SwitchSet& sw = run.switches();
+    if (run.archive.isOpen()) {
+        run.archive.discard();
+        if (sw.t) setNewestTime(run, run.backupName, newest);
+    }
+    reportUnmatched(run);
+    if (packed == 0) {
+        run.temporary.discard();
+        dosfs::remove(run.temporaryName);
+        run.temporaryExists = false;
+        if (run.backupInPlace) {
+            if (dosfs::rename(run.backupName, run.archiveName) != 0) run.fatalError(6, run.archiveName);
+            run.backupInPlace = false;
+        }
+        return;
+    }
+    const std::uint8_t endMark = 0;
+    if (!run.temporary.write(&endMark, 1) || !run.temporary.flush())
+        run.fatalError(14, run.temporaryName);
+    std::uint64_t length = run.temporary.position();
+    if (sw.w) {
+        if (!run.temporary.seek(0)) run.fatalError(14, run.temporaryName);
+        run.copyBack = true;
+        run.codec.input_name = run.temporaryName;
+        run.codec.output_name = run.archiveName;
+        run.archive.attach(run.openOrFail(run.archiveName, OpenMode::Write, 12));
+        run.screen.out("Copying Temp to Archive ...");
+        run.codec.in = &run.temporary;
+        run.codec.out = &run.archive;
+        run.codec.copy_with_crc = false;
+        run.check(engine::copyBlock(run.codec, static_cast<std::uint32_t>(length)));
+        run.screen.out("\n");
+        if (!run.archive.close()) run.fatalError(14, run.archiveName);
+        run.copyBack = false;
+        if (sw.t) setNewestTime(run, run.archiveName, newest);
+        run.temporary.discard();
+        dosfs::remove(run.temporaryName);
+        run.temporaryExists = false;
+    } else {
+        if (!run.temporary.close()) run.fatalError(14, run.temporaryName);
+        if (sw.t) setNewestTime(run, run.temporaryName, newest);
+        if (dosfs::rename(run.temporaryName, run.archiveName) != 0)
+            run.fatalError(12, run.archiveName);
+        run.temporaryExists = false;
+    }
+    if (run.backupInPlace) {
+        run.backupInPlace = false;
+        if (dosfs::remove(run.backupName) != 0)
+            run.screen.out("debug : Failed in deleting '" + run.backupName + "'.");
+    }
+}
+
+}  // namespace
+
+void updateArchive(Run& run) {
+    SwitchSet& sw = run.switches();
+    std::string directory = run.archiveName;
+    cutToDirectory(directory);
+    int fd = dosfs::openReadWrite(run.archiveName);
+    bool oldArchive = fd >= 0;
+    if (oldArchive) {
+        ::close(fd);
+        run.backupName = directory + std::string(kBackupFile);
+        if (dosfs::rename(run.archiveName, run.backupName) != 0) run.fatalError(6, run.archiveName);
+        run.backupInPlace = true;
+        run.archive.attach(run.openOrFail(run.backupName, OpenMode::Read, 5));
+        run.codec.input_name = run.backupName;
+    } else if (isAccessRefused(-fd) || -fd == EISDIR) {
+        run.fatalError(25, run.archiveName);
+    }
+    FileList files;
+    if (collectFiles(run, files) == 0) run.fatalError(11);
+    run.screen.showStatus(oldArchive ? "Updating   " : "Creating   ", run.archiveName);
+    run.temporaryName = (sw.w ? sw.workDirectory : directory) + std::string(kTemporaryFile);
+    run.temporary.attach(run.openOrFail(run.temporaryName, OpenMode::Exclusive, 7));
+    run.temporaryExists = true;
+    run.codec.output_name = run.temporaryName;
+    Merge merge(run, files, oldArchive);
+    std::uint32_t packed = mergeUpdate(merge);
+    finishUpdate(run, packed, merge.newest);
+    if (run.line.command == 'M') {
+        for (const FileRecord& record : files.records()) {
+            run.checkBreak();
+            if (dosfs::remove(record.path) != 0) run.screen.showStatus("Not deleted", record.path);
+        }
+    }
+}
+
+}  // namespace tb::archiver
