@@ -12,8 +12,19 @@ bool takeInterrupt();
 bool terminationRequested();
 // The number of the terminating signal that arrived, or 0.
 int terminationSignal();
+// When SIGTERM or SIGHUP has arrived: ends the program with std::exit(128 + signal), so the
+// atexit handlers run (the terminal is restored by one). Otherwise returns. Every wait of the
+// terminal (key reads, delays, beeps, pauses) calls it; a program with files to clean up
+// registers that cleanup with std::atexit or checks terminationRequested() itself.
+void exitOnTermination();
 
-// While alive, SIGINT and SIGQUIT are ignored (around a child program).
+// SIGWINCH as a flag, for the renderer: installResizeFlag() once, takeResize() clears it.
+void installResizeFlag();
+bool takeResize();
+
+// While alive, SIGINT and SIGQUIT are ignored (around a child program). The ignoring is
+// inherited through exec: a child that wants Ctrl+C resets SIGINT to SIG_DFL between fork and
+// exec (the suite's programs install their own handlers anyway).
 class IgnoreInterrupts {
 public:
     IgnoreInterrupts();

@@ -3,6 +3,7 @@
 // tbcrush without a terminal. Every wait goes through here, so the screen is shown before it.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -24,19 +25,23 @@ public:
     virtual void present() = 0;
 
     // One key without echo in DOS form: a byte, or 0 and then the scan code on the next call.
-    // Presents first. The end of input reads as Esc.
+    // Presents first. The end of input reads as Esc. Like every wait here, it ends the program
+    // (exitOnTermination, platform/signals.h) once SIGTERM or SIGHUP has arrived.
     int readKey();
     // True when a key (or the second half of an extended key) is waiting; never blocks.
     bool keyWaiting();
 
-    // Waits ms milliseconds (scaled by TARNBOX_TIME_SCALE), presenting first.
+    // Waits ms milliseconds (scaled by TARNBOX_TIME_SCALE), presenting first; ms <= 0 only presents.
     void delay(int ms);
-    // A tone of freq Hz for ms milliseconds (TARNBOX_SOUND=off silences it), then the wait.
+    // A tone of freq Hz for ms milliseconds (TARNBOX_SOUND=off silences it), then the wait of
+    // ms. On a Linux virtual console a real tone, elsewhere the terminal bell.
     void beep(int freq, int ms);
 
     // Writes bytes a program sends to its standard output (fd 1) or error (fd 2): into the model
-    // at the cursor, DOS fashion, when that stream is this terminal; otherwise to the fd unchanged.
-    void writeStream(int fd, std::string_view bytes);
+    // at the cursor, DOS fashion (Console::writeStream), when that stream is this terminal, and
+    // presented at most every 30 ms; otherwise to the fd unchanged. Returns false (errno set)
+    // when writing to the fd fails; the model never fails.
+    bool writeStream(int fd, std::string_view bytes);
     // True when the given standard stream is shown on this terminal.
     virtual bool streamIsTerminal(int fd) const = 0;
 
@@ -64,20 +69,36 @@ protected:
 private:
     int pendingScan_ = -1;
     int peeked_ = -1;
+    std::chrono::steady_clock::time_point lastStreamPresent_{};
 };
 
 enum class KeysNeeded { Yes, No };
 
 // Opens the real terminal on /dev/tty. Returns nullptr and sets `error` when there is none
-// or it is smaller than 80 x 25 (error then holds the message to print). With KeysNeeded::No
-// and no terminal at all, a headless terminal is returned instead (tbcrush in scripts).
+// or it is smaller than 80 x 25 (error then holds the message to print; the programs print it
+// and end with exit code 1). With KeysNeeded::No a headless terminal is returned instead in
+// both cases (tbcrush in scripts, or in a small window), its standard streams going to their
+// fds unchanged.
+//
+// The real terminal: ncursesw on /dev/tty (not standard output), raw keys for KeysNeeded::Yes
+// (Ctrl+C is the byte 3), cbreak keys for KeysNeeded::No (Ctrl+C stays SIGINT). It installs
+// the signal flags (platform/signals.h), ignores SIGPIPE (a broken pipe is a write error that
+// writeStream reports) and restores the terminal on every way out: shutdown(), its
+// destructor, std::exit (an atexit handler) and SIGTERM/SIGHUP at the next wait. When it is
+// shut down, the rows of the screen down to the cursor row are printed as plain text, so
+// what a program wrote stays visible in the terminal afterwards, as it did on the PC. At the
+// end of input it reads Esc; after 1000 of those it ends the program with exit code 1.
+// Only one real terminal is open at a time; a second openTerminal fails with a message.
 std::unique_ptr<Terminal> openTerminal(KeysNeeded keys, std::string& error);
 
-// A headless terminal: keys come from the script (bytes; extended keys as kExtended + scan),
-// then Esc forever. Standard streams written through writeStream go to the model when
-// streamsToModel is true, else to their fds.
+// A headless terminal: keys come from the script (bytes; extended keys as kExtended + scan).
+// When the script is used up, keyWaiting() is false and readKey() gives Esc, up to
+// kEscAfterScript times; a read after that throws std::runtime_error, so a test whose key loop
+// never ends fails instead of hanging. Standard streams written through writeStream go to
+// the model when streamsToModel is true, else to their fds.
 class HeadlessTerminal : public Terminal {
 public:
+    static constexpr int kEscAfterScript = 1000;
     explicit HeadlessTerminal(std::deque<int> keys = {}, bool streamsToModel = true);
     void pushKey(int key) { keys_.push_back(key); }
     void pushText(std::string_view text);
@@ -97,6 +118,7 @@ private:
     std::deque<int> keys_;
     bool streamsToModel_;
     int tones_ = 0;
+    int escAfterScript_ = 0;
 };
 
 }  // namespace tb

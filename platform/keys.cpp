@@ -1,0 +1,246 @@
+// The key decoder: terminal byte sequences (xterm, VT220, the Linux console, rxvt, tmux and
+// screen) and UTF-8 characters turned into DOS key codes.
+#include "platform/keys.h"
+
+#include "platform/console.h"
+
+namespace tb {
+
+namespace {
+
+constexpr int kCtrlLeft = 115, kCtrlRight = 116, kCtrlEnd = 117, kCtrlPageDown = 118,
+              kCtrlHome = 119, kCtrlPageUp = 132, kShiftTab = 15;
+
+// xterm modifier parameter: 1 + (shift 1, alt 2, ctrl 4).
+enum class Modifier { None, Shift, Alt, Ctrl };
+
+Modifier modifierOf(int param) {
+    if (param < 2) return Modifier::None;
+    int bits = param - 1;
+    if (bits & 4) return Modifier::Ctrl;
+    if (bits & 2) return Modifier::Alt;
+    if (bits & 1) return Modifier::Shift;
+    return Modifier::None;
+}
+
+// Scan code of an editing or cursor key with a modifier (DOS gives Ctrl its own codes).
+int withModifier(int scanCode, Modifier m) {
+    if (m != Modifier::Ctrl) return scanCode;
+    switch (scanCode) {
+        case scan::Left: return kCtrlLeft;
+        case scan::Right: return kCtrlRight;
+        case scan::Home: return kCtrlHome;
+        case scan::End: return kCtrlEnd;
+        case scan::PageUp: return kCtrlPageUp;
+        case scan::PageDown: return kCtrlPageDown;
+        default: return scanCode;
+    }
+}
+
+// Function key n (1..12) with a modifier: F1..F10 59..68, Shift 84.., Ctrl 94.., Alt 104..;
+// F11/F12 133/134, Shift 135/136, Ctrl 137/138, Alt 139/140.
+int functionKey(int n, Modifier m) {
+    const int shift = m == Modifier::Shift ? 1 : m == Modifier::Ctrl ? 2 : m == Modifier::Alt ? 3 : 0;
+    if (n <= 10) return (shift == 0 ? scan::F1 : 84 + (shift - 1) * 10) + n - 1;
+    return scan::F11 + (n - 11) + shift * 2;
+}
+
+// Final byte of "ESC [ params final" or "ESC O final" -> scan code, 0 when unknown.
+int csiLetter(char final, Modifier m) {
+    switch (final) {
+        case 'A': return scan::Up;
+        case 'B': return scan::Down;
+        case 'C': return withModifier(scan::Right, m);
+        case 'D': return withModifier(scan::Left, m);
+        case 'H': return withModifier(scan::Home, m);
+        case 'F': return withModifier(scan::End, m);
+        case 'P': return functionKey(1, m);
+        case 'Q': return functionKey(2, m);
+        case 'R': return functionKey(3, m);
+        case 'S': return functionKey(4, m);
+        case 'Z': return kShiftTab;
+        default: return 0;
+    }
+}
+
+// "ESC [ n ~" -> scan code, 0 when unknown.
+int csiTilde(int n, Modifier m) {
+    switch (n) {
+        case 1: case 7: return withModifier(scan::Home, m);
+        case 2: return scan::Insert;
+        case 3: return scan::Delete;
+        case 4: case 8: return withModifier(scan::End, m);
+        case 5: return withModifier(scan::PageUp, m);
+        case 6: return withModifier(scan::PageDown, m);
+        case 11: case 12: case 13: case 14: case 15: return functionKey(n - 10, m);
+        case 17: case 18: case 19: case 20: case 21: return functionKey(n - 11, m);
+        case 23: case 24: return functionKey(n - 12, m);
+        default: return 0;
+    }
+}
+
+// Application keypad ("ESC O p" .. "ESC O y" and friends) -> the byte it stands for, or -1.
+int keypadByte(char c) {
+    if (c >= 'p' && c <= 'y') return '0' + (c - 'p');
+    switch (c) {
+        case 'M': return kEnter;
+        case 'j': return '*';
+        case 'k': return '+';
+        case 'm': return '-';
+        case 'n': return '.';
+        case 'o': return '/';
+        default: return -1;
+    }
+}
+
+int utf8Length(std::uint8_t lead) {
+    if (lead >= 0xC2 && lead <= 0xDF) return 2;
+    if (lead >= 0xE0 && lead <= 0xEF) return 3;
+    if (lead >= 0xF0 && lead <= 0xF4) return 4;
+    return 0;   // not a lead byte
+}
+
+}  // namespace
+
+void KeyDecoder::feed(std::uint8_t byte) {
+    waitedMs_ = 0;
+    buffer_.push_back(static_cast<char>(byte));
+    decode(false);
+}
+
+void KeyDecoder::elapse(int ms) {
+    if (buffer_.empty()) return;
+    waitedMs_ += ms;
+    if (waitedMs_ >= kEscTimeoutMs) decode(true);
+}
+
+void KeyDecoder::endOfInput() {
+    if (!buffer_.empty()) decode(true);
+    keys_.push_back(kEsc);
+}
+
+int KeyDecoder::take() {
+    if (keys_.empty()) return -1;
+    int k = keys_.front();
+    keys_.pop_front();
+    return k;
+}
+
+// Consumes complete keys from the front of buffer_. With timedOut, an unfinished sequence is
+// given up: a lone ESC becomes Esc and the bytes after it count as typed; an unfinished UTF-8
+// character is dropped.
+void KeyDecoder::decode(bool timedOut) {
+    while (!buffer_.empty()) {
+        const auto b0 = static_cast<std::uint8_t>(buffer_[0]);
+        if (b0 == kEsc) {
+            if (buffer_.size() == 1) {
+                if (!timedOut) return;
+                keys_.push_back(kEsc);
+                buffer_.clear();
+                return;
+            }
+            const char kind = buffer_[1];
+            if (kind != '[' && kind != 'O') {
+                // Esc followed by an ordinary key (or another Esc): the Esc stands alone.
+                keys_.push_back(kEsc);
+                buffer_.erase(0, 1);
+                continue;
+            }
+            // Find the final byte (0x40..0x7E) after the parameters.
+            std::size_t i = 2;
+            if (kind == '[' && i < buffer_.size() && buffer_[i] == '[') {
+                // Linux console F1..F5: ESC [ [ A..E
+                if (i + 1 >= buffer_.size()) {
+                    if (!timedOut) return;
+                } else {
+                    const char f = buffer_[i + 1];
+                    if (f >= 'A' && f <= 'E') keys_.push_back(kExtended + functionKey(f - 'A' + 1, Modifier::None));
+                    buffer_.erase(0, i + 2);
+                    continue;
+                }
+            }
+            while (i < buffer_.size() && kind == '[' &&
+                   (static_cast<std::uint8_t>(buffer_[i]) < 0x40 || static_cast<std::uint8_t>(buffer_[i]) > 0x7E)) {
+                if (static_cast<std::uint8_t>(buffer_[i]) < 0x20 || i > 32) break;   // not a sequence
+                ++i;
+            }
+            if (i >= buffer_.size()) {
+                if (!timedOut) return;
+                // Never completed: Esc, and the rest as typed keys.
+                keys_.push_back(kEsc);
+                buffer_.erase(0, 1);
+                timedOut = false;
+                continue;
+            }
+            const auto final = static_cast<std::uint8_t>(buffer_[i]);
+            if (final < 0x40 || final > 0x7E) {
+                keys_.push_back(kEsc);
+                buffer_.erase(0, 1);
+                continue;
+            }
+            // Parameters: "n" or "n;m"; the second is the modifier.
+            int params[2] = {0, 0};
+            int count = 0;
+            for (std::size_t k = 2; k < i && count < 2; ++k) {
+                const char c = buffer_[k];
+                if (c >= '0' && c <= '9') {
+                    if (params[count] < 1000) params[count] = params[count] * 10 + (c - '0');
+                } else if (c == ';') {
+                    ++count;
+                }
+            }
+            const Modifier m = modifierOf(params[1]);
+            int scanCode = 0;
+            if (kind == 'O') {
+                int kb = keypadByte(static_cast<char>(final));
+                if (kb >= 0) {
+                    keys_.push_back(kb);
+                    buffer_.erase(0, i + 1);
+                    continue;
+                }
+                scanCode = csiLetter(static_cast<char>(final), Modifier::None);
+            } else if (final == '~') {
+                scanCode = csiTilde(params[0], m);
+            } else {
+                scanCode = csiLetter(static_cast<char>(final), m);
+            }
+            if (scanCode) keys_.push_back(kExtended + scanCode);   // unknown sequences vanish
+            buffer_.erase(0, i + 1);
+            continue;
+        }
+        if (b0 < 0x80) {
+            if (b0 == 127) {
+                keys_.push_back(kBackspace);
+            } else if (b0 == 0) {
+                keys_.push_back(kExtended + 3);   // Ctrl+@ is 0, 3 on the PC
+            } else {
+                keys_.push_back(b0);
+            }
+            buffer_.erase(0, 1);
+            continue;
+        }
+        // UTF-8: a character that has a code page 437 byte at or above 0x80 is that key.
+        const int len = utf8Length(b0);
+        if (len == 0) {
+            buffer_.erase(0, 1);   // a stray continuation or invalid byte
+            continue;
+        }
+        std::size_t have = 1;
+        while (have < buffer_.size() && have < static_cast<std::size_t>(len) &&
+               (static_cast<std::uint8_t>(buffer_[have]) & 0xC0) == 0x80) {
+            ++have;
+        }
+        if (have < static_cast<std::size_t>(len)) {
+            if (have == buffer_.size() && !timedOut) return;   // wait for the rest
+            buffer_.erase(0, have);                           // broken: drop what came
+            continue;
+        }
+        char32_t u = b0 & (0x7F >> len);
+        for (std::size_t k = 1; k < have; ++k) u = (u << 6) | (static_cast<std::uint8_t>(buffer_[k]) & 0x3F);
+        buffer_.erase(0, have);
+        const int c = unicodeToCp437(u);
+        if (c >= 0x80) keys_.push_back(c);
+    }
+}
+
+}  // namespace tb
