@@ -33,7 +33,9 @@ TEST_P(FileNameTest, FollowsTheTestsInTheirOrder) {
         EXPECT_EQ(r.name, c.nameOrMessage);
         EXPECT_EQ(r.addedExtension, c.typed.find('.') == std::string::npos);
     }
-    if (c.outcome == Outcome::Refused) EXPECT_EQ(r.message, c.nameOrMessage);
+    if (c.outcome == Outcome::Refused) {
+        EXPECT_EQ(r.message, c.nameOrMessage);
+    }
     // The existence of a file is asked only of a name that passed every other test.
     bool reachedLastTest = c.outcome == Outcome::Accepted || r.message == msg::Exists;
     EXPECT_EQ(asked, reachedLastTest ? 1 : 0);
@@ -100,14 +102,16 @@ TEST(Pattern, AcceptsOnlyStarDotFormsOfThreeToFiveCharacters) {
     for (const Case& c : cases) {
         PatternCheck r = checkPattern(cleanAnswer(c.typed), static_cast<int>(c.typed.size()));
         EXPECT_EQ(r.outcome, c.outcome) << "typed '" << c.typed << "'";
-        if (c.outcome == P::Pattern || c.outcome == P::Default) EXPECT_EQ(r.pattern, c.pattern);
+        if (c.outcome == P::Pattern || c.outcome == P::Default) {
+            EXPECT_EQ(r.pattern, c.pattern) << "typed '" << c.typed << "'";
+        }
     }
 }
 
 TEST(Sort, DateOrderOnlyForD) {
     EXPECT_EQ(sortSuffixFor('d'), "  ddd");
     EXPECT_EQ(sortSuffixFor('D'), "  ddd");
-    for (int key : {'n', 'N', 13, 'x', 0, 27}) EXPECT_EQ(sortSuffixFor(key), "  nnn") << key;
+    for (int key : {int{'n'}, int{'N'}, 13, int{'x'}, 0, 27}) EXPECT_EQ(sortSuffixFor(key), "  nnn") << key;
 }
 
 TEST(Drive, EmptyMeansAAndOneLetterIsNeeded) {
