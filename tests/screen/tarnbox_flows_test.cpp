@@ -67,6 +67,29 @@ protected:
         });
     }
 
+    // Disk To File from the main screen: the name, then the drive answer ("" for Enter alone).
+    void storeDiskette(ScreenSession& s, const char* key, const char* name, const char* drive) {
+        s.sendText(key);
+        ASSERT_TRUE(s.waitForText("Disk File Name:")) << s.capture().text();
+        s.sendText(name);
+        s.sendKey("Enter");
+        answerDrive(s, drive);
+    }
+    void answerDrive(ScreenSession& s, const char* drive) {
+        ASSERT_TRUE(s.waitForText("Drive A or B")) << s.capture().text();
+        if (*drive) s.sendText(drive);
+        s.sendKey("Enter");
+    }
+    // A List What prompt up to the Sort prompt, answered with the pattern and the sort key.
+    void listWhat(ScreenSession& s, const char* key, const char* pattern, const char* sort) {
+        s.sendText(key);
+        ASSERT_TRUE(s.waitForText("List What ?")) << s.capture().text();
+        if (*pattern) s.sendText(pattern);
+        s.sendKey("Enter");
+        ASSERT_TRUE(s.waitForText("Knock N or D")) << s.capture().text();
+        s.sendText(sort);
+    }
+
     testing::TempDir dir_;
 };
 
@@ -74,23 +97,12 @@ TEST_F(TarnboxFlows, ChildrenGetTheirWordsNotesAreParkedAndQuitTidiesUp) {
     ScreenSession s(options(1300));
     ASSERT_TRUE(s.waitForText("(Q) uit")) << s.capture().text();
 
-    s.sendText("d");
-    ASSERT_TRUE(s.waitForText("Disk File Name:"));
-    s.sendText("My Disk");
-    s.sendKey("Enter");
-    ASSERT_TRUE(s.waitForText("Drive A or B"));
-    s.sendText("b");
-    s.sendKey("Enter");
+    storeDiskette(s, "d", "My Disk", "b");
     ASSERT_TRUE(mainScreenAfter(s, 3)) << log() << s.capture().text();
     EXPECT_EQ(readFile(storage() / "mydisk.lis").size(), 1300u);
 
-    s.sendText("f");
-    ASSERT_TRUE(s.waitForText("List What ?"));
-    s.sendKey("Enter");
-    ASSERT_TRUE(s.waitForText("Knock N or D")) << s.capture().text();
-    s.sendText("d");
-    ASSERT_TRUE(s.waitForText("Drive A or B"));
-    s.sendKey("Enter");
+    listWhat(s, "f", "", "d");
+    answerDrive(s, "");
     ASSERT_TRUE(mainScreenAfter(s, 5)) << log() << s.capture().text();
     EXPECT_TRUE(s.running()) << "Ctrl+C or Ctrl+\\ during tbclone ended TARNBOX";
     EXPECT_EQ(readFile(storage() / "logofile"), "notes of the day\r\n");
@@ -113,21 +125,11 @@ TEST_F(TarnboxFlows, ASmallArchiveIsDeletedAndEraseDataRunsTbpurge) {
     writeFile(storage() / "old.lis", std::string(2000, 'x'));
     ScreenSession s(options(1199));
     ASSERT_TRUE(s.waitForText("(Q) uit")) << s.capture().text();
-    s.sendText("D");
-    ASSERT_TRUE(s.waitForText("Disk File Name:"));
-    s.sendText("bad");
-    s.sendKey("Enter");
-    ASSERT_TRUE(s.waitForText("Drive A or B"));
-    s.sendKey("Enter");
+    storeDiskette(s, "D", "bad", "");
     ASSERT_TRUE(mainScreenAfter(s, 3)) << log() << s.capture().text();
     EXPECT_FALSE(present("bad.lis"));
 
-    s.sendText("e");
-    ASSERT_TRUE(s.waitForText("List What ?"));
-    s.sendText("*.LIS");
-    s.sendKey("Enter");
-    ASSERT_TRUE(s.waitForText("Knock N or D"));
-    s.sendText("n");
+    listWhat(s, "e", "*.LIS", "n");
     ASSERT_TRUE(mainScreenAfter(s, 4)) << log() << s.capture().text();
     s.sendText("q");
     EXPECT_EQ(s.waitForExit(), 1);
