@@ -1,0 +1,202 @@
+// Diskette to image: the operation panel, the probes, the pass over every track side into the
+// image file, the give-up rules, and the hand-over of the image to the archiver.
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "diskimage/geometry.h"
+#include "diskimage/screen.h"
+#include "diskimage/transfer.h"
+#include "menu/panels.h"
+#include "platform/dosfs.h"
+#include "platform/keys.h"
+#include "platform/shell.h"
+#include "platform/terminal.h"
+
+namespace tb::diskimage {
+
+namespace {
+
+constexpr int kErrorLimit = 18;
+
+// The operation panel: true on Enter; any other key shows the refusal for 2 seconds.
+bool operationPanel(Terminal& t) {
+    beep(t, 450, 300);
+    drawPanel(t, 28, 13, 60, 21, kBrown);
+    panelLine(t, "     OPERATION PANEL          ", 1);
+    panelLine(t, "     =============            ", 2);
+    panelLine(t, " ENTER with a DISK in drive   ", 3);
+    panelLine(t, " Press ENTER to confirm       ", 5);
+    panelLine(t, " Press ESC to exit            ", 6);
+    if (t.readKey() == kEnter) return true;
+    panelLine(t, std::string(30, ' '), 5);
+    panelLine(t, "        Operation abort       ", 6);
+    panelLine(t, "", 7);
+    pauseSeconds(t, 2);
+    return false;
+}
+
+// Writes all of the buffer; false (errno set) when the file takes less.
+bool writeAll(int fd, const std::vector<std::uint8_t>& buffer) {
+    std::size_t done = 0;
+    while (done < buffer.size()) {
+        ssize_t n = ::write(fd, buffer.data() + done, buffer.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+// The image file of one capture. An image of that name that was there before is never
+// replaced, written or deleted: its first write fails instead.
+class ImageFile {
+public:
+    explicit ImageFile(std::string name) : name_(std::move(name)) {}
+    ~ImageFile() { close(); }
+    // 0, or the errno of a failed create. An existing file counts as created, unwritable.
+    int create() {
+        int fd = dosfs::createExclusive(name_);
+        if (fd == -EEXIST) return 0;
+        if (fd < 0) return -fd;
+        fd_ = fd;
+        ours_ = true;
+        return 0;
+    }
+    bool write(const std::vector<std::uint8_t>& buffer) { return fd_ >= 0 && writeAll(fd_, buffer); }
+    // False when closing reports that written data were lost.
+    bool close() {
+        if (fd_ < 0) return true;
+        int rc = ::close(fd_);
+        fd_ = -1;
+        return rc == 0;
+    }
+    void remove() {
+        close();
+        if (ours_) dosfs::remove(name_);
+        ours_ = false;
+    }
+
+private:
+    std::string name_;
+    int fd_ = -1;
+    bool ours_ = false;
+};
+
+// Waits at the operation panel until a usable diskette is in the drive; the track count, or
+// none when the user refused.
+std::optional<int> waitForDiskette(Terminal& t, DisketteDrive& drive) {
+    for (;;) {
+        if (!operationPanel(t)) return std::nullopt;
+        if (testDiskette(drive) == diskstatus::NotReady) {
+            panelLine(t, "    No Disk in Drive !    ", 5);
+            panelLine(t, std::string(26, ' '), 6);
+            beep(t, 650, 300);
+            pauseSeconds(t, 2);
+            continue;
+        }
+        if (std::optional<int> tracks = probeTracks(drive)) return tracks;
+    }
+}
+
+int giveUp(Terminal& t, ImageFile& image) {
+    pauseSeconds(t, 2);
+    image.remove();
+    setCursor(t, CursorShape::Normal);
+    return kExitGaveUp;
+}
+
+}  // namespace
+
+void runSuiteCommand(Terminal& t, std::string_view line) { runCommandLine(&t, line); }
+
+int runCapture(Terminal& t, DisketteDrive& drive, const CaptureRequest& request,
+               const CommandRunner& runCommand) {
+    showTitleScreen(t);
+    std::optional<int> tracks = waitForDiskette(t, drive);
+    if (!tracks) return kExitFailed;
+
+    for (int row = 1; row <= 6; ++row) panelLine(t, "", row);
+    showAt(t, 2, 1, printfText("MAX_Tracks : %d \n", *tracks));
+    int sectors = probeSectors(drive);
+    showAt(t, 2, 2, printfText("MAX_Sectors: %d \n", sectors));
+    if (std::optional<std::string> type = diskTypeLine(sectors)) showAt(t, 2, 3, *type);
+
+    const std::string geometryText = formatGeometry(request.drive, *tracks, sectors);
+    const std::string imageName = imageNameFor(request.archiveName);
+    if (!beginsWithLetter(request.archiveName)) {
+        // Such a name makes no image and no archive; say so where the user looks.
+        showAt(t, 2, 4, "Name must begin with a letter");
+        showAt(t, 2, 5, "Nothing read, nothing stored");
+        beep(t, 550, 350);
+        pauseSeconds(t, 2);
+        setCursor(t, CursorShape::Normal);
+        return kExitFailed;
+    }
+
+    std::optional<ReadGeometry> read = parseGeometry(t, geometryText);
+    if (!read) return kExitFailed;
+    const DiskGeometry& g = read->geometry;
+    std::vector<std::uint8_t>& buffer = read->trackBuffer;
+    showAt(t, 2, 4, "Reading whole disk, wait ");
+    setCursor(t, CursorShape::None);
+
+    ImageFile image(imageName);
+    if (int err = image.create()) {
+        showAt(t, 2, 5, "open() failed\n");
+        showAt(t, 2, 6, std::string(std::strerror(err)).substr(0, 29));
+        setCursor(t, CursorShape::Normal);
+        return kExitFailed;
+    }
+
+    unsigned errors = 0;
+    if (!resetDrive(t, drive)) return kExitFailed;
+    resetConsole(t);
+    drawRuler(t);
+
+    for (int track = 0; track <= g.lastTrack; ++track) {
+        for (int head = 0; head < g.heads; ++head) {
+            std::fill(buffer.begin(), buffer.end(), 0);
+            std::uint8_t status = drive.readSectors(track, head, 1, g.sectors, buffer);
+            useColours(t, kYellow, kBrown);
+            showAt(t, 30, 19, printfText("Track %u, Head %u : 0x%2.2X\r", track + 1, head, status));
+            if (status == diskstatus::BadSector || status == diskstatus::BadTrack) {
+                showAt(t, 30, 20, status == diskstatus::BadSector ? " Bad Disk Sectors !"
+                                                                  : " Bad Disk Tracks !");
+                return giveUp(t, image);
+            }
+            if (status != diskstatus::Ok && ++errors == kErrorLimit) {
+                beep(t, 890, 250);
+                showAt(t, 30, 20, "Aborted: Too many errors");
+                return giveUp(t, image);
+            }
+            if (!image.write(buffer)) {
+                showAt(t, 30, 20, "write() failed\n");
+                setCursor(t, CursorShape::Normal);
+                return kExitImageFile;
+            }
+        }
+        drawBar(t, captureBarCells(track, g.lastTrack));
+        if (checkKeyboard(t) == KeyCheck::Abort) {
+            setCursor(t, CursorShape::Normal);
+            return kExitFailed;
+        }
+    }
+
+    useColours(t, kWhite, kBrown);
+    showAt(t, 30, 20,
+           errors ? printfText("Copy Completed with %u errors", errors) : "   Copy Complete  ! \n\n\r");
+    if (!image.close()) {
+        showAt(t, 30, 20, "write() failed\n");
+        setCursor(t, CursorShape::Normal);
+        return kExitImageFile;
+    }
+    runCommand(t, archiverCommand(request.archiveName, imageName));
+    image.remove();
+    setCursor(t, CursorShape::Normal);
+    return kExitFinished;
+}
+
+}  // namespace tb::diskimage

@@ -1,0 +1,269 @@
+// Image to diskettes: for each copy the panel, the target checks, the pass over every track
+// side with its write-protection and no-disk restarts, the partial copy and the reports.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
+#include "diskimage/geometry.h"
+#include "diskimage/screen.h"
+#include "diskimage/transfer.h"
+#include "menu/panels.h"
+#include "platform/dosfs.h"
+#include "platform/keys.h"
+#include "platform/terminal.h"
+
+namespace tb::diskimage {
+
+namespace {
+
+constexpr int kErrorLimit = 18;
+
+// Closes the descriptor it holds when it goes.
+class OpenFile {
+public:
+    explicit OpenFile(int fd = -1) : fd_(fd) {}
+    ~OpenFile() { reset(); }
+    OpenFile(const OpenFile&) = delete;
+    OpenFile& operator=(const OpenFile&) = delete;
+    int fd() const { return fd_; }
+    void reset(int fd = -1) {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = fd;
+    }
+
+private:
+    int fd_;
+};
+
+// Fills as much of the buffer as the file still holds: bytes read, or -1 on a failure.
+long readUpTo(int fd, std::vector<std::uint8_t>& buffer) {
+    std::size_t done = 0;
+    while (done < buffer.size()) {
+        ssize_t n = ::read(fd, buffer.data() + done, buffer.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return -1;
+        if (n == 0) break;
+        done += static_cast<std::size_t>(n);
+    }
+    return static_cast<long>(done);
+}
+
+// Any key but Enter at a prompt ends the run.
+bool confirmed(Terminal& t) {
+    if (t.readKey() == kEnter) return true;
+    panelLine(t, "", 5);
+    panelLine(t, "        Operation abort       ", 6);
+    panelLine(t, "", 7);
+    setCursor(t, CursorShape::Normal);
+    return false;
+}
+
+void insertPrompt(Terminal& t, bool firstTime) {
+    panelLine(t, "", 4);
+    panelLine(t, firstTime ? " Insert a Disk                " : " insert a Disk                ", 5);
+    panelLine(t, " press ENTER to confirm       ", 6);
+    panelLine(t, firstTime ? " Press ESC to exit            " : " press ESC to exit            ", 7);
+}
+
+enum class Wait { Ready, Refused };
+
+// Waits until a diskette at least as large as the image's geometry is in the drive.
+Wait waitForTarget(Terminal& t, DisketteDrive& drive, const DiskGeometry& g) {
+    for (;;) {
+        beep(t, 450, 300);
+        if (!confirmed(t)) return Wait::Refused;
+        if (testDiskette(drive) == diskstatus::NotReady) {
+            t.console().gotoXY(2, 4);
+            beep(t, 450, 250);
+            t.console().write("  No Disk In Drive !   ");
+            pauseSeconds(t, 2);
+            showAt(t, 2, 4, std::string(23, ' '));
+            continue;
+        }
+        std::optional<int> tracks = probeTracks(drive);
+        if (!tracks) continue;
+        for (int row = 4; row <= 7; ++row) panelLine(t, "", row);
+        showAt(t, 2, 5, printfText("Disk Tracks : %d  ", *tracks));
+        int sectors = probeSectors(drive);
+        showAt(t, 2, 6, printfText("Disk Sectors: %d \n", sectors));
+        pauseSeconds(t, 2);
+        if (*tracks - 1 >= g.lastTrack && sectors >= g.sectors) return Wait::Ready;
+        panelLine(t, " Target Disk insufficient !   ", 7);
+        pauseSeconds(t, 2);
+        insertPrompt(t, false);
+    }
+}
+
+// A copy that cannot be made from this image: said on the panel, then the next copy.
+void reportNotMade(Terminal& t, const RestoreRequest& r, int copy, std::string_view reason) {
+    showAt(t, 2, 1, "Source   :  " + upperCase(r.archiveName));
+    showAt(t, 2, 3, reason);
+    showAt(t, 2, 5, printfText("Copy %d of %d not made", copy, r.copies));
+    beep(t, 550, 350);
+    pauseSeconds(t, 2);
+}
+
+enum class Pass { Done, Partial, Exit };
+
+struct PassResult {
+    Pass outcome = Pass::Done;
+    int exitCode = 0;
+    unsigned errors = 0;
+};
+
+// One copy's transfer: every track side from the image onto the diskette.
+PassResult writeCopy(Terminal& t, DisketteDrive& drive, const DiskGeometry& g,
+                     std::vector<std::uint8_t>& buffer, int imageFd, const std::string& imageName,
+                     int copy, int copies) {
+    PassResult result;
+    bool restart = true;
+    while (restart) {
+        restart = false;
+        if (::lseek(imageFd, 0, SEEK_SET) < 0) {
+            showAt(t, 30, 20, "read() failed");
+            return {Pass::Exit, kExitImageFile, result.errors};
+        }
+        for (int track = 0; track <= g.lastTrack && !restart; ++track) {
+            for (int head = 0; head < g.heads && !restart; ++head) {
+                std::fill(buffer.begin(), buffer.end(), 0);
+                long got = readUpTo(imageFd, buffer);
+                if (got < 0) {
+                    showAt(t, 30, 20, "read() failed");
+                    return {Pass::Exit, kExitImageFile, result.errors};
+                }
+                if (got == 0) {
+                    t.console().gotoXY(30, 19);
+                    beep(t, 890, 200);
+                    useColours(t, kWhite, kBrown);
+                    t.console().write("    Partial Copy Complete ! ");
+                    showAt(t, 30, 20, printfText("    %d copies of total: %d  ", copy, copies));
+                    pauseSeconds(t, 2);
+                    result.outcome = Pass::Partial;
+                    return result;
+                }
+                std::uint8_t status = drive.writeSectors(track, head, 1, g.sectors, buffer);
+                useColours(t, kYellow, kBrown);
+                showAt(t, 30, 19,
+                       printfText("   Track %u, Head %u : 0x%2.2X\r", track + 1, head, status));
+                if (status == diskstatus::Ok) continue;
+                if (status == diskstatus::WriteProtected || status == diskstatus::NotReady) {
+                    beep(t, 450, 250);
+                    showAt(t, 30, 19, status == diskstatus::WriteProtected
+                                          ? "  Disk write protected ! "
+                                          : " No Disk in Drive ! ");
+                    showAt(t, 30, 20, "Insert Disk and press ENTER");
+                    if (!confirmed(t)) return {Pass::Exit, kExitFailed, result.errors};
+                    showAt(t, 30, 20, std::string(27, ' '));
+                    setCursor(t, CursorShape::None);
+                    restart = true;
+                    continue;
+                }
+                if (++result.errors == kErrorLimit) {
+                    showAt(t, 30, 20, "Copy aborted: Too many errors\n");
+                    beep(t, 980, 250);
+                    pauseSeconds(t, 2);
+                    dosfs::remove(imageName);
+                    setCursor(t, CursorShape::Normal);
+                    return {Pass::Exit, kExitGaveUp, result.errors};
+                }
+            }
+            if (restart) break;
+            drawBar(t, restoreBarCells(track, g.lastTrack));
+            if (checkKeyboard(t) == KeyCheck::Abort) {
+                setCursor(t, CursorShape::Normal);
+                return {Pass::Exit, kExitFailed, result.errors};
+            }
+        }
+    }
+    return result;
+}
+
+}  // namespace
+
+int runRestore(Terminal& t, DisketteDrive& drive, const RestoreRequest& r) {
+    const std::string imageName = imageNameFor(r.archiveName);
+    for (int copy = 1; copy <= r.copies; ++copy) {
+        resetConsole(t);
+        t.console().clearWindow();
+        showTitleScreen(t);
+        drawPanel(t, 28, 13, 60, 21, kBrown);
+        for (int row : {1, 2, 3, 5, 6}) panelLine(t, "", row);
+
+        std::uint64_t imageSize = 0;
+        {
+            int fd = dosfs::openRead(imageName);
+            if (fd < 0) {
+                showAt(t, 2, 3, " Image file open failed ! ");
+                return kExitFailed;
+            }
+            OpenFile file(fd);
+            struct stat st{};
+            if (::fstat(fd, &st) != 0) {
+                showAt(t, 2, 3, " filelength failed.\n");
+                return kExitFailed;
+            }
+            imageSize = static_cast<std::uint64_t>(st.st_size);
+        }
+
+        std::optional<ImageGeometry> sized = geometryForImageSize(imageSize);
+        if (!sized) {
+            reportNotMade(t, r, copy, "Image too large for a disk");
+            continue;
+        }
+        if (!beginsWithLetter(imageName)) {
+            reportNotMade(t, r, copy, "Name must begin with a letter");
+            continue;
+        }
+        std::optional<ReadGeometry> read =
+            parseGeometry(t, (r.drive == 1 ? "1:" : "0:") + sized->text);
+        if (!read) return kExitFailed;
+        const DiskGeometry& g = read->geometry;
+        showAt(t, 2, 1, "Source   :  " + upperCase(r.archiveName));
+        showAt(t, 2, 2,
+               printfText("Target   :  Drive %c [%u:%u:%u]", r.drive == 1 ? 'B' : 'A',
+                          unsigned{g.lastTrack} + 1, unsigned{g.heads}, unsigned{g.sectors}));
+        showAt(t, 2, 3, printfText("DISK SIZE:  %s\n", sized->label.c_str()));
+        insertPrompt(t, true);
+
+        if (waitForTarget(t, drive, g) == Wait::Refused) return kExitFailed;
+
+        panelLine(t, " Restoring data to Disk, wait ", 4);
+        for (int row = 5; row <= 7; ++row) panelLine(t, "", row);
+        OpenFile image(dosfs::openRead(imageName));
+        if (image.fd() < 0) {
+            showAt(t, 2, 5, "open() failed\n");
+            return kExitFailed;
+        }
+
+        if (!resetDrive(t, drive)) return kExitFailed;
+        resetConsole(t);
+        drawRuler(t);
+        setCursor(t, CursorShape::None);
+        useColours(t, kYellow, kBrown);
+
+        PassResult pass =
+            writeCopy(t, drive, g, read->trackBuffer, image.fd(), imageName, copy, r.copies);
+        if (pass.outcome == Pass::Exit) return pass.exitCode;
+        if (pass.outcome == Pass::Partial) continue;
+
+        useColours(t, kWhite, kBrown);
+        if (pass.errors != 0) {
+            showAt(t, 30, 19, printfText("Copy Completed with %u errors", pass.errors));
+            showAt(t, 30, 20, printfText("    %d copies of total: %d", copy, r.copies));
+        } else {
+            showAt(t, 30, 19, "        Copy Complete!     ");
+            showAt(t, 30, 20, printfText("     %d copies of total: %d ", copy, r.copies));
+        }
+        pauseSeconds(t, 2);
+    }
+
+    if (dosfs::exists(imageName)) dosfs::remove(imageName);
+    setCursor(t, CursorShape::Normal);
+    resetConsole(t);
+    t.console().clearWindow();
+    return kExitFinished;
+}
+
+}  // namespace tb::diskimage

@@ -1,0 +1,56 @@
+// The two modes of tbimage: diskette to image (capture, which then hands the image to the
+// archiver) and image to diskettes (restore), each one whole run on a terminal and a drive.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "platform/diskette.h"
+
+namespace tb {
+class Terminal;
+}
+
+namespace tb::diskimage {
+
+// Exit codes of tbimage.
+constexpr int kExitFinished = 3, kExitFailed = 1, kExitImageFile = 2, kExitGaveUp = 254;
+
+// Runs one of the suite's command lines (the archiver after a capture); its result is not
+// looked at. The program passes runCommandLine; tests may pass their own.
+using CommandRunner = std::function<void(Terminal&, std::string_view)>;
+// runCommandLine(&t, line), the child's result ignored.
+void runSuiteCommand(Terminal& t, std::string_view line);
+
+struct CaptureRequest {
+    int drive = 0;            // 0 = A, 1 = B
+    std::string archiveName;  // as given ("mydisk.lis")
+};
+
+// Capture: title screen, the operation panel until Enter and a usable diskette (Esc or any
+// other key refuses), the probes, then every track side into "<name>.img" in the current
+// directory, then "tbcrush a <archive> <image>" and the image deleted. Returns the exit code:
+// 3 done; 1 refused, stopped by Esc or Ctrl+C, an archive name that does not begin with a
+// letter (nothing read, no archiver run), the image not creatable, an illegal geometry or a
+// failed reset; 2 writing the image failed; 254 a bad-sector or bad-track status, or the 18th
+// failed track side (image deleted).
+int runCapture(Terminal& t, DisketteDrive& drive, const CaptureRequest& request,
+               const CommandRunner& runCommand);
+
+struct RestoreRequest {
+    std::string archiveName;  // its image is "<name up to the first dot>.img"
+    int drive = 0;
+    int copies = 0;           // 0 or less: no copy
+};
+
+// Restore: for each copy, the panel, a target diskette large enough for the image's geometry,
+// and one pass writing every track side (restarted from track 0 after a write-protected or
+// missing diskette and Enter). A copy whose image has no geometry (larger than 1,763,328
+// bytes) or whose name does not begin with a letter is reported as not made. The image is
+// deleted at the end. Returns 3 when all copies are done or given up; 1 refused, stopped,
+// the image missing, an illegal geometry or a failed reset; 2 reading the image failed;
+// 254 the 18th failed track side of a copy (image deleted).
+int runRestore(Terminal& t, DisketteDrive& drive, const RestoreRequest& request);
+
+}  // namespace tb::diskimage
