@@ -1,0 +1,112 @@
+// Helpers of tbcrush's program tests.
+#include "tests/archiver/tbcrush_program_support.h"
+
+#include <sys/stat.h>
+#include <utime.h>
+
+#include <algorithm>
+#include <span>
+
+#include "archiver/engine/archive_format.h"
+
+namespace tb::testing {
+
+namespace {
+std::uint32_t le(const std::string& b, std::size_t at, int bytes) {
+    std::uint32_t v = 0;
+    for (int i = bytes - 1; i >= 0; --i) v = v << 8 | static_cast<std::uint8_t>(b[at + i]);
+    return v;
+}
+void put(std::string& b, std::uint32_t v, int bytes) {
+    for (int i = 0; i < bytes; ++i) b += static_cast<char>((v >> (8 * i)) & 0xFF);
+}
+}  // namespace
+
+std::vector<ArchiveEntry> archiveEntries(const std::string& bytes, bool* endsWithMark) {
+    std::vector<ArchiveEntry> out;
+    std::size_t at = 0;
+    while (at < bytes.size() && bytes[at] != 0) {
+        ArchiveEntry e;
+        std::size_t h = static_cast<std::uint8_t>(bytes[at]);
+        if (at + h + 2 > bytes.size()) break;
+        e.headerOffset = at;
+        e.method = bytes.substr(at + 2, 5);
+        e.packedSize = le(bytes, at + 7, 4);
+        e.fileSize = le(bytes, at + 11, 4);
+        e.time = static_cast<std::uint16_t>(le(bytes, at + 15, 2));
+        e.date = static_cast<std::uint16_t>(le(bytes, at + 17, 2));
+        e.attributes = static_cast<std::uint16_t>(le(bytes, at + 19, 2));
+        std::size_t n = static_cast<std::uint8_t>(bytes[at + 21]);
+        e.name = bytes.substr(at + 22, n);
+        e.crc = static_cast<std::uint16_t>(le(bytes, at + 22 + n, 2));
+        e.dataOffset = at + h + 2;
+        e.data = bytes.substr(e.dataOffset, e.packedSize);
+        at = e.dataOffset + e.packedSize;
+        out.push_back(e);
+    }
+    if (endsWithMark) *endsWithMark = at + 1 == bytes.size() && bytes[at] == 0;
+    return out;
+}
+
+std::uint16_t crcOf(const std::string& data) {
+    return engine::crc16(0, std::span(reinterpret_cast<const std::uint8_t*>(data.data()),
+                                      data.size()));
+}
+
+std::string entryHeader(const std::string& method, const std::string& name,
+                        std::uint32_t packedSize, std::uint32_t fileSize, std::uint16_t crc,
+                        std::uint16_t attributes, bool withCrc) {
+    std::string body = method;
+    put(body, packedSize, 4);
+    put(body, fileSize, 4);
+    put(body, 0x6000, 2);                      // 12:00:00
+    put(body, (20u << 9) | (1u << 5) | 1u, 2);  // 2000-01-01
+    put(body, attributes, 2);
+    body += static_cast<char>(name.size());
+    body += name;
+    if (withCrc) put(body, crc, 2);
+    std::uint8_t sum = 0;
+    for (char c : body) sum = static_cast<std::uint8_t>(sum + static_cast<std::uint8_t>(c));
+    std::string header;
+    header += static_cast<char>(body.size());
+    header += static_cast<char>(sum);
+    return header + body;
+}
+
+std::string storedEntry(const std::string& name, const std::string& data,
+                        std::uint16_t attributes) {
+    auto size = static_cast<std::uint32_t>(data.size());
+    return entryHeader("-lh0-", name, size, size, crcOf(data), attributes) + data;
+}
+
+void setModified(const std::filesystem::path& p, std::time_t t) {
+    utimbuf times{t, t};
+    ::utime(p.c_str(), &times);
+}
+
+std::time_t modified(const std::filesystem::path& p) {
+    struct stat st {};
+    ::stat(p.c_str(), &st);
+    return st.st_mtime;
+}
+
+RunResult tbcrush(const TempDir& dir, const std::vector<std::string>& args,
+                  const std::string& input, std::map<std::string, std::string> env) {
+    RunOptions options;
+    options.cwd = dir.path();
+    options.stdinText = input;
+    options.env = std::move(env);
+    for (const char* name : {"TMP", "MOXEN"})
+        if (!options.env.count(name)) options.unsetEnv.push_back(name);
+    return runProgram("tbcrush", args, options);
+}
+
+std::vector<std::string> folderNames(const std::filesystem::path& p) {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(p))
+        names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+}  // namespace tb::testing

@@ -1,0 +1,50 @@
+// Helpers of tbcrush's program tests: running the built tbcrush in a temporary folder, file
+// dates, and reading or building archives byte by byte.
+#pragma once
+
+#include <cstdint>
+#include <ctime>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "tests/support/program_run.h"
+
+namespace tb::testing {
+
+// One entry of an archive as the test sees it.
+struct ArchiveEntry {
+    std::string method;
+    std::uint32_t packedSize = 0, fileSize = 0;
+    std::uint16_t time = 0, date = 0, attributes = 0, crc = 0;
+    std::string name;
+    std::size_t headerOffset = 0, dataOffset = 0;
+    std::string data;
+};
+
+// The entries of archive bytes (headers with CRC field), and whether a lone end mark follows
+// the last one at the very end of the bytes.
+std::vector<ArchiveEntry> archiveEntries(const std::string& bytes, bool* endsWithMark = nullptr);
+
+// The bytes of a header for an entry (level 0, with CRC field unless withCrc is false).
+std::string entryHeader(const std::string& method, const std::string& name,
+                        std::uint32_t packedSize, std::uint32_t fileSize, std::uint16_t crc,
+                        std::uint16_t attributes = 0x20, bool withCrc = true);
+// A stored ("-lh0-") entry of data under name: header and bytes.
+std::string storedEntry(const std::string& name, const std::string& data,
+                        std::uint16_t attributes = 0x20);
+std::uint16_t crcOf(const std::string& data);
+
+// Sets the modification time of a file to t.
+void setModified(const std::filesystem::path& p, std::time_t t);
+std::time_t modified(const std::filesystem::path& p);
+
+// Runs build/bin/tbcrush in dir with args (TMP and MOXEN removed unless env sets them).
+RunResult tbcrush(const TempDir& dir, const std::vector<std::string>& args,
+                  const std::string& input = "", std::map<std::string, std::string> env = {});
+
+// The names of the files in a folder (not recursive), sorted.
+std::vector<std::string> folderNames(const std::filesystem::path& p);
+
+}  // namespace tb::testing
