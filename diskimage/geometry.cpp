@@ -119,8 +119,9 @@ std::optional<ReadGeometry> parseGeometry(Terminal& t, std::string_view text) {
         if (!readField(text, *fields[i], tooLarge)) break;
     }
     if (tooLarge || g.lastTrack == 0 || g.heads == 0 || g.sectors == 0) {
-        t.writeStream(1, "Illegal disk geometry\n");
+        // The window is cleared before the message, not after it, so the message stays seen.
         t.console().clearWindow();
+        t.writeStream(1, "Illegal disk geometry\n");
         beep(t, 550, 350);
         t.writeStream(1, "\n\n");
         return std::nullopt;

@@ -72,8 +72,8 @@ std::optional<std::string> diskTypeLine(int sectors);
 
 // Reads the four numbers of a geometry text (decimal, separated by colons; a number that is
 // missing counts as 0) and allocates the track buffer. When last track, heads or sectors is 0,
-// or a number does not fit 16 bits: "Illegal disk geometry\n" on standard output, the current
-// text window cleared, a 550 Hz tone, "\n\n" on standard output. When the buffer cannot be had:
+// or a number does not fit 16 bits: the current text window cleared, "Illegal disk geometry\n"
+// on standard output, a 550 Hz tone, "\n\n" on standard output. When the buffer cannot be had:
 // "new_alloc(%u) failed\n". Either failure returns none: the caller ends with exit code 1.
 std::optional<ReadGeometry> parseGeometry(Terminal& t, std::string_view text);
 

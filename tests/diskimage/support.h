@@ -1,0 +1,112 @@
+// Helpers of the tbimage tests: a headless terminal that keeps what the screen showed at every
+// key wait and can press keys in the middle of a transfer, a drive that records its writes, a
+// folder to work in, and patterned diskette contents.
+#pragma once
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/diskette.h"
+#include "platform/keys.h"
+#include "platform/terminal.h"
+#include "tests/support/program_run.h"
+
+namespace tb::testing {
+
+// The screen as text, 25 rows joined by '\n'.
+inline std::string screenText(const Console& c) {
+    std::string text;
+    for (int row = 1; row <= Console::kRows; ++row) text += c.rowText(row) + "\n";
+    return text;
+}
+
+// Keys from a script for the prompts; at every prompt the screen is kept, and an action may
+// run first (the user changing the diskette). `pollKeys` are keys found waiting at the n-th
+// look at the keyboard during a transfer (counted from 1).
+class ScriptedTerminal : public HeadlessTerminal {
+public:
+    explicit ScriptedTerminal(std::string keys) { pushText(keys); }
+
+    std::vector<std::string> prompts;                 // the screen at each key wait
+    std::map<int, std::function<void()>> beforeKey;   // run at the n-th key wait (from 1)
+    std::map<int, int> pollKeys;                      // key waiting at the n-th poll
+
+    // True when some prompt showed the text.
+    bool shown(const std::string& text) const {
+        for (const std::string& p : prompts)
+            if (p.find(text) != std::string::npos) return true;
+        return screenText(console()).find(text) != std::string::npos;
+    }
+    std::string now() const { return screenText(console()); }
+
+protected:
+    int nextKey(int timeoutMs) override {
+        if (timeoutMs == 0) {
+            auto it = pollKeys.find(++polls_);
+            if (it != pollKeys.end()) return it->second;
+            return HeadlessTerminal::nextKey(0);
+        }
+        prompts.push_back(screenText(console()));
+        auto action = beforeKey.find(static_cast<int>(prompts.size()));
+        if (action != beforeKey.end()) action->second();
+        return HeadlessTerminal::nextKey(timeoutMs);
+    }
+
+private:
+    int polls_ = 0;
+};
+
+// Passes every service to a drive and records the track sides written successfully.
+class RecordingDrive : public DisketteDrive {
+public:
+    explicit RecordingDrive(DisketteDrive& inner) : inner_(inner) {}
+    struct Write { int track, head, count; std::uint8_t status; };
+    std::vector<Write> writes;
+
+    std::uint8_t reset() override { return inner_.reset(); }
+    std::uint8_t readSectors(int t, int h, int s, int n, std::span<std::uint8_t> b) override {
+        return inner_.readSectors(t, h, s, n, b);
+    }
+    std::uint8_t writeSectors(int t, int h, int s, int n,
+                              std::span<const std::uint8_t> b) override {
+        std::uint8_t status = inner_.writeSectors(t, h, s, n, b);
+        writes.push_back({t, h, n, status});
+        return status;
+    }
+    std::uint8_t verifySectors(int t, int h, int s, int n) override {
+        return inner_.verifySectors(t, h, s, n);
+    }
+
+private:
+    DisketteDrive& inner_;
+};
+
+// Makes a temporary folder the current directory for the test's life.
+class InFolder {
+public:
+    InFolder() : old_(std::filesystem::current_path()) {
+        std::filesystem::current_path(dir_.path());
+    }
+    ~InFolder() { std::filesystem::current_path(old_); }
+    std::filesystem::path operator/(const std::string& name) const { return dir_ / name; }
+    const std::filesystem::path& path() const { return dir_.path(); }
+
+private:
+    TempDir dir_;
+    std::filesystem::path old_;
+};
+
+// A diskette's bytes in which every sector differs from every other one.
+inline std::string patternedDiskette(std::size_t bytes, unsigned seed = 0) {
+    std::string data(bytes, '\0');
+    for (std::size_t i = 0; i < bytes; ++i)
+        data[i] = static_cast<char>((i / 512 * 31 + i % 512 + seed) % 251);
+    return data;
+}
+
+}  // namespace tb::testing

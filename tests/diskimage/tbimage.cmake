@@ -1,0 +1,4 @@
+# tbimage: geometry and names (unit), the two modes on virtual drives (the capture runs the
+# real archiver), and the program's command line as a black box.
+tb_test(tbimage_geometry_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/geometry_test.cpp
+        DEPS tb_diskimage tb_testsupport)
