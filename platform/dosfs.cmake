@@ -1,8 +1,4 @@
 # DOS-style files (no terminal needed) and the command runner.
 tb_library(tb_dosfs SOURCES ${CMAKE_CURRENT_LIST_DIR}/dosfs.cpp
                             ${CMAKE_CURRENT_LIST_DIR}/dosfs_names.cpp)
-tb_library(tb_shell SOURCES ${CMAKE_CURRENT_LIST_DIR}/shell.cpp DEPS tb_dosfs)
-# Messages of the runner go into the screen model through the terminal.
-if(TARGET tb_console)
-  target_link_libraries(tb_shell PUBLIC tb_console)
-endif()
+tb_library(tb_shell SOURCES ${CMAKE_CURRENT_LIST_DIR}/shell.cpp DEPS tb_dosfs tb_console)

@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "platform/dosfs.h"
+#include "platform/signals.h"
 #include "platform/terminal.h"
 
 namespace tb {
@@ -20,28 +21,6 @@ namespace tb {
 namespace {
 
 constexpr const char* kDefaultPath = "/usr/local/bin:/usr/bin:/bin";
-
-// Ignores SIGINT and SIGQUIT while alive, so a Ctrl+C meant for the child cannot end us.
-class ChildSignalGuard {
-public:
-    ChildSignalGuard() {
-        struct sigaction ignore {};
-        ignore.sa_handler = SIG_IGN;
-        sigemptyset(&ignore.sa_mask);
-        ::sigaction(SIGINT, &ignore, &savedInt_);
-        ::sigaction(SIGQUIT, &ignore, &savedQuit_);
-    }
-    ~ChildSignalGuard() {
-        ::sigaction(SIGINT, &savedInt_, nullptr);
-        ::sigaction(SIGQUIT, &savedQuit_, nullptr);
-    }
-    ChildSignalGuard(const ChildSignalGuard&) = delete;
-    ChildSignalGuard& operator=(const ChildSignalGuard&) = delete;
-
-private:
-    struct sigaction savedInt_ {};
-    struct sigaction savedQuit_ {};
-};
 
 // A message about a command, where the user sees it: into the screen at the cursor when there
 // is a terminal (as the DOS interpreter wrote it), else to standard error.
@@ -98,7 +77,7 @@ int startAndWait(Terminal* terminal, const std::string& program,
     int execError = 0;
     int status = 0;
     {
-        ChildSignalGuard guard;
+        IgnoreInterrupts guard;  // a Ctrl+C meant for the child cannot end us
         const pid_t pid = ::fork();
         if (pid == 0) {
             struct sigaction dflt {};

@@ -4,9 +4,6 @@ tb_test(dosfs_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/dosfs_test.cpp DEPS tb_dosf
 add_executable(shell_probe ${CMAKE_CURRENT_LIST_DIR}/shell_probe.cpp)
 tb_set_options(shell_probe)
 set_target_properties(shell_probe PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
-# The runner writes its messages through the terminal, so its test needs the console library.
-if(TARGET tb_console)
-  tb_test(shell_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/shell_test.cpp
-          DEPS tb_shell tb_console tb_testsupport)
-  add_dependencies(shell_test shell_probe)
-endif()
+tb_test(shell_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/shell_test.cpp
+        DEPS tb_shell tb_console tb_testsupport)
+add_dependencies(shell_test shell_probe)
