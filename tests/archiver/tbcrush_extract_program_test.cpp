@@ -1,0 +1,252 @@
+// Program tests of tbcrush's E, T and P: questions, dates, attributes, damaged entries, the
+// pager, and stored names that would leave the base directory.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "tests/archiver/tbcrush_program_support.h"
+
+namespace tb::testing {
+namespace {
+
+const std::string kEnd(1, '\0');
+constexpr std::time_t kYear1990 = 631152000;  // older than every test entry (2000-01-01)
+constexpr std::time_t kYear2010 = 1262304000;  // newer
+
+struct QuestionCase {
+    const char* what;
+    std::vector<std::string> switches;
+    std::time_t existingAge;
+    std::string answer;
+    std::string err;        // standard error
+    bool replaced;
+};
+
+TEST(TbcrushExtract, OverwriteRulesForAnExistingFile) {
+    QuestionCase cases[] = {
+        {"older, answered Y", {}, kYear1990, "y", "'LOGOFILE' :  Y\n0\n", true},
+        {"older, answered N", {}, kYear1990, "xN", "'LOGOFILE' :  N\n\n", false},
+        {"older, no input", {}, kYear1990, "", "'LOGOFILE' :  N\n\n", false},
+        {"older, m", {"-m"}, kYear1990, "", "0\n", true},
+        {"newer, kept without a question", {}, kYear2010, "y", "\n", false},
+        {"newer, kept also with m", {"-m"}, kYear2010, "", "\n", false},
+        {"newer, c asks", {"-c"}, kYear2010, "Y", "'LOGOFILE' :  Y\n0\n", true},
+        {"newer, c and m", {"-c", "-m"}, kYear2010, "", "0\n", true},
+    };
+    for (const QuestionCase& c : cases) {
+        TempDir dir;
+        writeFile(dir / "arc.lis", storedEntry("LOGOFILE", "from the archive") + kEnd);
+        writeFile(dir / "logofile", "already here");
+        setModified(dir / "logofile", c.existingAge);
+        std::vector<std::string> args{"e", "arc"};
+        args.insert(args.end(), c.switches.begin(), c.switches.end());
+        RunResult r = tbcrush(dir, args, c.answer);
+        EXPECT_EQ(r.exitCode, 0) << c.what;
+        EXPECT_EQ(r.err, c.err) << c.what;
+        EXPECT_EQ(readFile(dir / "logofile"), c.replaced ? "from the archive" : "already here")
+            << c.what;
+        if (c.replaced) {
+            // The entry's date: 2000-01-01 12:00 local time.
+            std::tm tm{};
+            std::time_t t = modified(dir / "logofile");
+            localtime_r(&t, &tm);
+            EXPECT_EQ(tm.tm_year, 100) << c.what;
+            EXPECT_EQ(tm.tm_hour, 12) << c.what;
+        }
+    }
+}
+
+TEST(TbcrushExtract, ReadOnlyFileIsReplacedOnlyWithTheSameAttributes) {
+    TempDir dir;
+    writeFile(dir / "plain.lis", storedEntry("LOGOFILE", "new") + kEnd);
+    writeFile(dir / "ro.lis", storedEntry("LOGOFILE", "new, read-only", 0x21) + kEnd);
+    writeFile(dir / "logofile", "old");
+    setModified(dir / "logofile", kYear1990);
+    std::filesystem::permissions(dir / "logofile", std::filesystem::perms::owner_read);
+    RunResult r = tbcrush(dir, {"e", "-m", "plain"});
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.err, "'LOGOFILE'  \n\n");  // the read-only notice, message 25
+    EXPECT_EQ(readFile(dir / "logofile"), "old");
+    r = tbcrush(dir, {"e", "-m", "ro"});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(readFile(dir / "logofile"), "new, read-only");
+    auto perms = std::filesystem::status(dir / "logofile").permissions();
+    EXPECT_EQ(perms & std::filesystem::perms::owner_write, std::filesystem::perms::none);
+}
+
+TEST(TbcrushExtract, MissingDirectoriesWithX) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string answer, err;
+        bool made;
+    } cases[] = {
+        {{"x", "-x", "arc"}, "y", "'SUB\\DEEP\\A.TXT' :  Y\n0\n", true},  // asked once per path
+        {{"x", "-x", "arc"}, "n", "'SUB\\DEEP\\A.TXT' :  N\n\n", false},
+        {{"x", "-x", "-m", "arc"}, "", "0\n", true},
+        {{"x", "arc"}, "", "0\n", false},  // without x only the base name is used
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        writeFile(dir / "arc.lis", storedEntry("SUB\\DEEP\\A.TXT", "deep") + kEnd);
+        RunResult r = tbcrush(dir, c.args, c.answer);
+        EXPECT_EQ(r.exitCode, 0) << c.args[1];
+        EXPECT_EQ(r.err, c.err) << c.args[1];
+        EXPECT_EQ(std::filesystem::exists(dir / "sub" / "deep" / "a.txt"), c.made) << c.args[1];
+        if (c.args[1] != "-x") {
+            EXPECT_EQ(readFile(dir / "a.txt"), "deep");
+        }
+    }
+}
+
+TEST(TbcrushExtract, DamagedEntryGivesCrcErrAndTheOthersAreStillExtracted) {
+    TempDir dir;
+    std::string text;
+    for (int i = 0; i < 400; ++i) text += "line " + std::to_string(i) + " of the second file\n";
+    writeFile(dir / "a.txt", "first file, first file, first file");
+    writeFile(dir / "b.txt", text);
+    writeFile(dir / "c.txt", "third file, third file, third file");
+    ASSERT_EQ(tbcrush(dir, {"a", "arc", "a.txt", "b.txt", "c.txt"}).exitCode, 0);
+    std::string bytes = readFile(dir / "arc.lis");
+    std::vector<ArchiveEntry> entries = archiveEntries(bytes);
+    ASSERT_EQ(entries.size(), 3u);
+    ASSERT_EQ(entries[1].method, "-lh5-");
+    bytes[entries[1].dataOffset + entries[1].packedSize / 2] ^= 0x5A;
+    writeFile(dir / "arc.lis", bytes);
+    std::filesystem::create_directory(dir / "out");
+    RunResult r = tbcrush(dir, {"x", "arc", "out\\"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.out, "\nCRC err\n");
+    EXPECT_EQ(readFile(dir / "out" / "a.txt"), readFile(dir / "a.txt"));
+    EXPECT_EQ(readFile(dir / "out" / "c.txt"), readFile(dir / "c.txt"));
+    EXPECT_EQ(readFile(dir / "out" / "b.txt").size(), text.size());  // exactly the file size
+    r = tbcrush(dir, {"t", "arc"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.out, "\nCRC err\n");
+}
+
+TEST(TbcrushExtract, DataThatDecodeToMoreThanTheFileSizeGiveExactlyTheFileSize) {
+    TempDir dir;
+    // F6 C9 00 00 codes "a" and a match of 9; the header claims 2 bytes.
+    std::string coded("\xF6\xC9\x00\x00", 4);
+    writeFile(dir / "arc.lis", entryHeader("-lh5-", "TWO", 4, 2, crcOf("aa")) + coded + kEnd);
+    RunResult r = tbcrush(dir, {"e", "arc"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.out, "\nCRC err\n");
+    EXPECT_EQ(readFile(dir / "two"), "aa");
+}
+
+TEST(TbcrushExtract, UnknownMethodsAndMissingCrcFields) {
+    TempDir dir;
+    std::string archive = entryHeader("-lh1-", "ODD", 3, 3, crcOf("odd")) + "odd" +
+                          entryHeader("-lh0-", "NOCRC", 5, 5, 0, 0x20, false) + "nocrc" +
+                          storedEntry("PLAIN", "plain") + kEnd;
+    writeFile(dir / "arc.lis", archive);
+    RunResult t = tbcrush(dir, {"t", "arc"});
+    EXPECT_EQ(t.exitCode, 0);  // skipped entries count as selected
+    EXPECT_EQ(t.err, "0\n");   // only PLAIN was tested
+    RunResult e = tbcrush(dir, {"e", "arc"});
+    EXPECT_EQ(e.exitCode, 0);
+    EXPECT_FALSE(std::filesystem::exists(dir / "odd"));
+    EXPECT_EQ(readFile(dir / "nocrc"), "nocrc");  // expanded without a check
+    EXPECT_EQ(readFile(dir / "plain"), "plain");
+}
+
+TEST(TbcrushExtract, TestWritesNothingAtAll) {
+    TempDir dir;
+    writeFile(dir / "f.txt", std::string(9000, 'f'));
+    ASSERT_EQ(tbcrush(dir, {"a", "arc", "f.txt"}).exitCode, 0);
+    std::filesystem::remove(dir / "f.txt");
+    RunResult r = tbcrush(dir, {"t", "arc"});
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.out, "\n");
+    EXPECT_EQ(folderNames(dir.path()), std::vector<std::string>{"arc.lis"});
+}
+
+TEST(TbcrushExtract, StoredNamesThatLeaveTheBaseDirectoryAreSkipped) {
+    TempDir dir;
+    std::filesystem::create_directory(dir / "inner");
+    std::string archive = storedEntry("..\\EVIL", "evil") + storedEntry("../EVIL2", "evil") +
+                          storedEntry("\\ABS", "abs") + storedEntry("C:DRIVE", "drive") +
+                          storedEntry("SUB\\..\\..\\UP", "up") + storedEntry("OK", "fine") +
+                          kEnd;
+    writeFile(dir / "inner" / "arc.lis", archive);
+    // With x the stored paths would be used, without it only their base names: both refused.
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"x", "-x", "-m", "inner\\arc", "inner\\"},
+          std::vector<std::string>{"x", "inner\\arc", "inner\\"}}) {
+        RunResult r = tbcrush(dir, args);
+        EXPECT_EQ(r.exitCode, 0) << r.err;  // every entry counts as selected
+        EXPECT_EQ(r.err, "0\n");            // only OK was written
+        EXPECT_EQ(folderNames(dir.path()), std::vector<std::string>{"inner"});
+        EXPECT_EQ(folderNames(dir / "inner"), (std::vector<std::string>{"arc.lis", "ok"}));
+        std::filesystem::remove(dir / "inner" / "ok");
+    }
+}
+
+TEST(TbcrushExtract, OutputFileThatCannotBeCreatedIsError14) {
+    TempDir dir;
+    writeFile(dir / "arc.lis", storedEntry("LOGOFILE", "notes") + kEnd);
+    std::filesystem::create_directory(dir / "logofile");
+    RunResult r = tbcrush(dir, {"e", "-c", "-m", "arc"});
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_EQ(r.err, "\n  : 'LOGOFILE'\n");
+    EXPECT_TRUE(std::filesystem::is_directory(dir / "logofile"));
+}
+
+TEST(TbcrushPrint, ToAPipeWithHeadAndTailLines) {
+    TempDir dir;
+    writeFile(dir / "arc.lis", storedEntry("A.TXT", "abc") + storedEntry("B", "b") + kEnd);
+    RunResult r = tbcrush(dir, {"p", "arc"});
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.out, "\n<<< A.TXT >>>\nabc\n<<< B >>>\nb\n");
+    EXPECT_EQ(r.err, "00\n");
+    r = tbcrush(dir, {"p", "arc", "b"});
+    EXPECT_EQ(r.out, "\n<<< B >>>\nb\n");
+}
+
+struct PagerCase {
+    std::vector<std::string> switches;
+    std::string names;   // the file name to select
+    int exitCode;
+    std::string shown;   // what the pager saw; empty: not started
+};
+
+TEST(TbcrushPrint, ThroughThePagerWithV) {
+    TempDir bin;
+    writeFile(bin / "showpager", "#!/bin/sh\ncat \"$1\" > seen.txt\n");
+    std::filesystem::permissions(bin / "showpager", std::filesystem::perms::owner_all);
+    std::string path = bin.path().string() + ":" + std::getenv("PATH");
+    PagerCase cases[] = {
+        {{"-vshowpager"}, "*.*", 0, "Extract from 'ARC.LIS'\n<<< A.TXT >>>\nabc\n"},
+        {{"-v2", "-vshowpager"}, "*.*", 0, "abc"},
+        {{"-vshowpager"}, "nothing", 2, ""},
+    };
+    for (const PagerCase& c : cases) {
+        TempDir dir;
+        writeFile(dir / "arc.lis", storedEntry("A.TXT", "abc") + kEnd);
+        std::vector<std::string> args{"p", "arc", c.names};
+        args.insert(args.end(), c.switches.begin(), c.switches.end());
+        RunResult r = tbcrush(dir, args, "", {{"PATH", path}});
+        EXPECT_EQ(r.exitCode, c.exitCode) << c.switches[0] << r.err;
+        EXPECT_EQ(r.out, "\n");
+        if (c.shown.empty()) {
+            EXPECT_FALSE(std::filesystem::exists(dir / "seen.txt"));
+        } else {
+            EXPECT_EQ(readFile(dir / "seen.txt"), c.shown);
+        }
+        EXPECT_FALSE(std::filesystem::exists(dir / "tbcrush.tmp"));
+    }
+}
+
+TEST(TbcrushPrint, AnExistingPagerFileIsError7AndLeftAlone) {
+    TempDir dir;
+    writeFile(dir / "arc.lis", storedEntry("A.TXT", "abc") + kEnd);
+    writeFile(dir / "tbcrush.tmp", "someone's");
+    RunResult r = tbcrush(dir, {"p", "-v", "arc"});
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_EQ(r.err, "\n  : 'TBCRUSH.TMP'\n");
+    EXPECT_EQ(readFile(dir / "tbcrush.tmp"), "someone's");
+}
+
+}  // namespace
+}  // namespace tb::testing
