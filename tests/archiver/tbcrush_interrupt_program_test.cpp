@@ -1,0 +1,108 @@
+// Program tests of Ctrl+C (SIGINT) as tbcrush's Ctrl-Break: an interrupted update gives the old
+// archive back byte for byte, an interrupted extraction removes its half-written file.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <functional>
+#include <random>
+#include <thread>
+
+#include "tests/archiver/tbcrush_program_support.h"
+
+namespace tb::testing {
+namespace {
+
+// Text-like bytes that pack slowly enough to be interrupted.
+std::string largeText(std::size_t size) {
+    std::mt19937 gen(42);
+    const char* words[] = {"diskette ", "archive ", "sector ", "track ", "notes ", "image ",
+                           "storage ", "restore "};
+    std::string s;
+    s.reserve(size);
+    while (s.size() < size) {
+        s += words[gen() % 8];
+        if (gen() % 11 == 0) s += std::to_string(gen() % 100000) + "\n";
+    }
+    s.resize(size);
+    return s;
+}
+
+// Starts tbcrush in dir without a terminal; waits until ready() holds, then sends SIGINT and
+// returns the exit code (-1 when ready() never held or the program did not end).
+int interruptWhen(const TempDir& dir, const std::vector<std::string>& args,
+                  const std::function<bool()>& ready) {
+    std::string program = (binDir() / "tbcrush").string();
+    std::vector<char*> argv{program.data()};
+    std::vector<std::string> copies = args;
+    for (std::string& a : copies) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        ::setsid();
+        int null = ::open("/dev/null", O_RDWR);
+        ::dup2(null, 0);
+        ::dup2(null, 1);
+        ::dup2(null, 2);
+        if (::chdir(dir.path().c_str()) != 0) ::_exit(126);
+        ::unsetenv("TMP");
+        ::unsetenv("MOXEN");
+        ::execv(program.c_str(), argv.data());
+        ::_exit(127);
+    }
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    bool sent = false;
+    while (std::chrono::steady_clock::now() < deadline) {
+        int status = 0;
+        if (::waitpid(pid, &status, WNOHANG) == pid) {
+            if (!sent) return -1;  // ended before it could be interrupted
+            return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        }
+        if (!sent && ready()) {
+            ::kill(pid, SIGINT);
+            sent = true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+    return -1;
+}
+
+std::uintmax_t sizeOr0(const std::filesystem::path& p) {
+    std::error_code ec;
+    std::uintmax_t size = std::filesystem::file_size(p, ec);
+    return ec ? 0 : size;
+}
+
+TEST(TbcrushInterrupt, CtrlCDuringAnUpdateRestoresTheOldArchive) {
+    TempDir dir;
+    writeFile(dir / "small.txt", "the old archive's only entry");
+    ASSERT_EQ(tbcrush(dir, {"a", "arc", "small.txt"}).exitCode, 0);
+    std::string before = readFile(dir / "arc.lis");
+    writeFile(dir / "big.txt", largeText(16 << 20));
+    int code = interruptWhen(dir, {"a", "arc", "big.txt"},
+                             [&] { return sizeOr0(dir / "moxen.)2(") > 100000; });
+    EXPECT_EQ(code, 2);
+    EXPECT_TRUE(readFile(dir / "arc.lis") == before);
+    EXPECT_EQ(folderNames(dir.path()),
+              (std::vector<std::string>{"arc.lis", "big.txt", "small.txt"}));
+}
+
+TEST(TbcrushInterrupt, CtrlCDuringAnExtractionRemovesTheHalfWrittenFile) {
+    TempDir dir;
+    writeFile(dir / "big.txt", largeText(16 << 20));
+    ASSERT_EQ(tbcrush(dir, {"a", "arc", "big.txt"}).exitCode, 0);
+    std::filesystem::create_directory(dir / "out");
+    int code = interruptWhen(dir, {"x", "arc", "out\\"},
+                             [&] { return sizeOr0(dir / "out" / "big.txt") > 100000; });
+    EXPECT_EQ(code, 2);
+    EXPECT_TRUE(folderNames(dir / "out").empty());
+}
+
+}  // namespace
+}  // namespace tb::testing
