@@ -168,12 +168,14 @@ std::vector<TrackFault> parseFaults(std::string_view text) {
         const char* p = line.c_str();
         while (*p == ' ' || *p == '\t') ++p;
         if (*p == '#' || *p == '\0' || *p == '\r') continue;
-        unsigned long track = 0, head = 0, status = 0;
+        unsigned long track = 0, head = 0, status = 0, sector = 0;
         if (!parseNumber(p, track) || !parseNumber(p, head) || !parseNumber(p, status)) continue;
+        parseNumber(p, sector);
         while (*p == ' ' || *p == '\t' || *p == '\r') ++p;
-        if (*p != '\0' || status == 0 || status > 0xFF || track > 255 || head > 1) continue;
+        if (*p != '\0' || status == 0 || status > 0xFF || track > 255 || head > 1 || sector > 255)
+            continue;
         faults.push_back({static_cast<int>(track), static_cast<int>(head),
-                          static_cast<std::uint8_t>(status)});
+                          static_cast<std::uint8_t>(status), static_cast<int>(sector)});
     }
     return faults;
 }

@@ -91,15 +91,18 @@ std::optional<MediumFormat> formatForSize(std::uint64_t bytes);
 std::optional<std::uint64_t> sectorOffset(const MediumFormat& f, int track, int head,
                                           int sector);
 
-// One line of a "<image>.faults" file: every transfer on that track side answers `status`.
+// One line of a "<image>.faults" file: every transfer on that track side answers `status`;
+// with a sector number, only the transfers that include that sector do (so the probes, which
+// read sector 1 alone, can still pass over a side whose later sector is damaged).
 struct TrackFault {
     int track = 0, head = 0;
     std::uint8_t status = 0;
+    int sector = 0;  // 0: the whole track side
     friend bool operator==(const TrackFault&, const TrackFault&) = default;
 };
-// Parses the faults file: one "track head status" line each, numbers in C notation (decimal,
-// or hexadecimal with 0x). Blank lines and lines starting with '#' are skipped; a line that is
-// not three numbers, or whose status is 0 or above 255, is skipped as well.
+// Parses the faults file: one "track head status [sector]" line each, numbers in C notation
+// (decimal, or hexadecimal with 0x). Blank lines and lines starting with '#' are skipped; a
+// line that is not three or four numbers, or whose status is 0 or above 255, is skipped too.
 std::vector<TrackFault> parseFaults(std::string_view text);
 
 // --- status mapping of the device backends (pure) ---

@@ -50,9 +50,11 @@ private:
         faults_ = parseFaults(text.str());
     }
 
-    std::uint8_t faultOf(int track, int head) const {
+    std::uint8_t faultOf(int track, int head, int sector, int count) const {
         for (const TrackFault& f : faults_)
-            if (f.track == track && f.head == head) return f.status;
+            if (f.track == track && f.head == head &&
+                (f.sector == 0 || (f.sector >= sector && f.sector < sector + count)))
+                return f.status;
         return diskstatus::Ok;
     }
 
@@ -85,7 +87,7 @@ private:
         if (!transferFits(*format, track, head, sector, count)) return diskstatus::SectorNotFound;
         // The owner write bit decides, also for root, who could write the file anyway.
         if (kind == Transfer::Write && !(st.st_mode & S_IWUSR)) return diskstatus::WriteProtected;
-        if (std::uint8_t fault = faultOf(track, head)) return fault;
+        if (std::uint8_t fault = faultOf(track, head, sector, count)) return fault;
 
         std::size_t bytes = static_cast<std::size_t>(count) * kSectorBytes;
         off_t offset = static_cast<off_t>(*sectorOffset(*format, track, head, sector));

@@ -27,7 +27,8 @@ inline std::string screenText(const Console& c) {
 
 // Keys from a script for the prompts; at every prompt the screen is kept, and an action may
 // run first (the user changing the diskette). `pollKeys` are keys found waiting at the n-th
-// look at the keyboard during a transfer (counted from 1).
+// look at the keyboard during a transfer (counted from 1). Every screen shown is kept too, so
+// that messages shown only for a pause can be found.
 class ScriptedTerminal : public HeadlessTerminal {
 public:
     explicit ScriptedTerminal(std::string keys) { pushText(keys); }
@@ -36,11 +37,16 @@ public:
     std::map<int, std::function<void()>> beforeKey;   // run at the n-th key wait (from 1)
     std::map<int, int> pollKeys;                      // key waiting at the n-th poll
 
-    // True when some prompt showed the text.
+    void present() override {
+        if (console().revision() == shownRevision_) return;
+        shownRevision_ = console().revision();
+        shown_.push_back(screenText(console()));
+    }
+    // True when some screen shown showed the text.
     bool shown(const std::string& text) const {
-        for (const std::string& p : prompts)
+        for (const std::string& p : shown_)
             if (p.find(text) != std::string::npos) return true;
-        return screenText(console()).find(text) != std::string::npos;
+        return now().find(text) != std::string::npos;
     }
     std::string now() const { return screenText(console()); }
 
@@ -59,17 +65,27 @@ protected:
 
 private:
     int polls_ = 0;
+    std::uint64_t shownRevision_ = ~std::uint64_t{0};
+    std::vector<std::string> shown_;
 };
 
-// Passes every service to a drive and records the track sides written successfully.
+// Passes every service to a drive, records every write with its status, and can look at the
+// screen just before a read.
 class RecordingDrive : public DisketteDrive {
 public:
     explicit RecordingDrive(DisketteDrive& inner) : inner_(inner) {}
     struct Write { int track, head, count; std::uint8_t status; };
     std::vector<Write> writes;
+    std::function<void(int track, int head, int count)> beforeRead;
+    // A status to answer instead of reading (0: read as usual): a medium that the drive's own
+    // tools cannot make, such as a bad-sector flag on a side that the probes also read.
+    std::function<std::uint8_t(int track, int head, int count)> failRead;
 
     std::uint8_t reset() override { return inner_.reset(); }
     std::uint8_t readSectors(int t, int h, int s, int n, std::span<std::uint8_t> b) override {
+        if (beforeRead) beforeRead(t, h, n);
+        if (failRead)
+            if (std::uint8_t status = failRead(t, h, n)) return status;
         return inner_.readSectors(t, h, s, n, b);
     }
     std::uint8_t writeSectors(int t, int h, int s, int n,

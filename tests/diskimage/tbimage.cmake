@@ -2,3 +2,7 @@
 # real archiver), and the program's command line as a black box.
 tb_test(tbimage_geometry_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/geometry_test.cpp
         DEPS tb_diskimage tb_testsupport)
+# Captures run the real archiver and read the test diskettes.
+tb_test(tbimage_capture_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/capture_test.cpp
+        DEPS tb_diskimage tb_testsupport LABEL program)
+add_dependencies(tbimage_capture_test tbcrush test_diskettes)

@@ -54,8 +54,10 @@ TEST(Faults, ParsesLinesAndSkipsWhatIsNotAFault) {
         "6 1 0\n"               // status 0 is no fault
         "7 2 4\n"               // no head 2
         "8 0 0x1FF\n"           // not a status byte
-        "9 1 0x80");
-    EXPECT_EQ(faults, (std::vector<TrackFault>{{3, 1, 0x10}, {0, 0, 0x0A}, {9, 1, 0x80}}));
+        "9 1 0x80\n"
+        "4 0 0x0A 7");         // one damaged sector
+    EXPECT_EQ(faults, (std::vector<TrackFault>{
+                          {3, 1, 0x10, 0}, {0, 0, 0x0A, 0}, {9, 1, 0x80, 0}, {4, 0, 0x0A, 7}}));
 }
 
 TEST(StatusMapping, ErrnoOfDeviceCalls) {
@@ -164,7 +166,7 @@ TEST_F(VirtualDiskette, MissingFileIsNoDisketteUntilItAppears) {
 }
 
 TEST_F(VirtualDiskette, FaultsFileDamagesTrackSidesFromTheNextReset) {
-    writeFile(image.string() + ".faults", "2 1 0x0B\n3 0 0x10\n");
+    writeFile(image.string() + ".faults", "2 1 0x0B\n3 0 0x10\n4 1 0x0A 5\n");
     EXPECT_EQ(read(2, 1, 1), ds::Ok);  // read at reset only
     ASSERT_EQ(drive->reset(), ds::Ok);
     EXPECT_EQ(read(2, 1, 5), ds::BadTrack);
@@ -172,6 +174,9 @@ TEST_F(VirtualDiskette, FaultsFileDamagesTrackSidesFromTheNextReset) {
     EXPECT_EQ(read(2, 0, 1), ds::Ok);
     EXPECT_EQ(read(3, 0, 1, 9), ds::CrcError);
     EXPECT_EQ(drive->writeSectors(3, 0, 1, 1, buffer), ds::CrcError);
+    EXPECT_EQ(read(4, 1, 1, 4), ds::Ok);  // the damaged sector 5 is not among them
+    EXPECT_EQ(read(4, 1, 1, 9), ds::BadSector);
+    EXPECT_EQ(read(4, 1, 5), ds::BadSector);
 }
 
 TEST_F(VirtualDiskette, SizeOfNoFormatIsAnUnformattedDiskette) {

@@ -1,0 +1,228 @@
+// Diskette to image on virtual drives in a temporary folder: whole captures handed to the real
+// archiver, the give-up rules, no diskette, Esc during the transfer, and names that make none.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "diskimage/transfer.h"
+#include "platform/shell.h"
+#include "tests/diskimage/support.h"
+
+namespace tb::diskimage {
+namespace {
+
+using namespace tb::testing;
+
+// A capture of drive A, a virtual diskette in the folder, with the archiver command recorded
+// and the image kept aside (as "kept.img") before the archiver runs.
+struct Capture {
+    InFolder folder;
+    std::filesystem::path diskette = folder / "drive-a.img";
+    std::vector<std::string> commands;
+    bool realArchiver = false;
+    std::function<void(int track, int head, int count)> beforeRead;
+    std::function<std::uint8_t(int track, int head, int count)> failRead;
+
+    int run(ScriptedTerminal& t, const std::string& archive) {
+        std::unique_ptr<DisketteDrive> inner = openDiskette(diskette.string());
+        RecordingDrive drive(*inner);
+        drive.beforeRead = beforeRead;
+        drive.failRead = failRead;
+        return runCapture(t, drive, {0, archive}, [&](Terminal& term, std::string_view line) {
+            commands.emplace_back(line);
+            std::string image = std::string(line.substr(line.rfind(' ') + 1));
+            if (std::filesystem::exists(image)) std::filesystem::copy_file(image, "kept.img");
+            if (realArchiver) runCommandLine(&term, line);
+        });
+    }
+};
+
+// Finds the suite's programs for the command runner, which looks beside the test binary first.
+void archiverOnPath() {
+    std::string path = binDir().string() + ":" + (std::getenv("PATH") ? std::getenv("PATH") : "");
+    ::setenv("PATH", path.c_str(), 1);
+}
+
+// The archive holds the image: extracted by tbcrush elsewhere, it is the diskette again.
+void expectArchivedImage(const std::filesystem::path& archive, const std::string& diskette) {
+    TempDir out;
+    std::filesystem::copy_file(archive, out / "mydisk.lis");
+    RunOptions options;
+    options.cwd = out.path();
+    RunResult r = runProgram("tbcrush", {"x", "mydisk.lis"}, options);
+    ASSERT_TRUE(std::filesystem::exists(out / "mydisk.img")) << r.exitCode;
+    EXPECT_TRUE(readFile(out / "mydisk.img") == diskette);
+}
+
+TEST(Capture, FilledHighDensityDisketteGoesIntoTheArchive) {
+    Capture c;
+    archiverOnPath();
+    c.realArchiver = true;
+    const std::string disk = readFile(fixtureDir() / "fd-bins.img");
+    ASSERT_EQ(disk.size(), 1'474'560u);
+    writeFile(c.diskette, disk);
+    ScriptedTerminal t("\r");
+    EXPECT_EQ(c.run(t, "mydisk.lis"), kExitFinished);
+    EXPECT_EQ(c.commands, std::vector<std::string>{"tbcrush a mydisk.lis mydisk.img"});
+    EXPECT_TRUE(readFile("kept.img") == disk);  // all 80 tracks, byte for byte
+    EXPECT_FALSE(std::filesystem::exists("mydisk.img"));
+    std::string screen = t.now();
+    EXPECT_NE(screen.find("MAX_Tracks : 80 "), std::string::npos);
+    EXPECT_NE(screen.find("MAX_Sectors: 18 "), std::string::npos);
+    EXPECT_NE(screen.find("DISK TYPE  : DS/HD "), std::string::npos);
+    EXPECT_NE(screen.find("Track 80, Head 1 : 0x00"), std::string::npos);
+    EXPECT_NE(screen.find("   Copy Complete  ! "), std::string::npos);
+    EXPECT_EQ(t.console().rowText(11).substr(29, 38), std::string(38, '\xDB'));
+    expectArchivedImage(c.folder / "mydisk.lis", disk);
+}
+
+TEST(Capture, FortyTrackDisketteGivesTheSmallImage) {
+    Capture c;
+    const std::string disk = readFile(fixtureDir() / "fd-360.img");
+    ASSERT_EQ(disk.size(), 368'640u);
+    writeFile(c.diskette, disk);
+    ScriptedTerminal t("\r");
+    EXPECT_EQ(c.run(t, "MyDisk"), kExitFinished);
+    EXPECT_EQ(c.commands, std::vector<std::string>{"tbcrush a mydisk mydisk.img"});
+    EXPECT_TRUE(readFile("kept.img") == disk);
+    EXPECT_TRUE(t.shown("MAX_Tracks : 40 "));
+    EXPECT_TRUE(t.shown("DISK TYPE  : DS/DD "));
+}
+
+TEST(Capture, FirstTrackSideStatusLine) {
+    Capture c;
+    writeFile(c.diskette, patternedDiskette(737'280));
+    ScriptedTerminal t("\r");
+    std::string line;
+    Cell first;
+    c.beforeRead = [&](int track, int head, int count) {
+        if (track == 0 && head == 1 && count > 1) {
+            line = t.console().rowText(19).substr(29, 22);
+            first = t.console().cell(30, 19);
+        }
+    };
+    EXPECT_EQ(c.run(t, "mydisk.lis"), kExitFinished);
+    EXPECT_EQ(line, "Track 1, Head 0 : 0x00");
+    EXPECT_EQ(first.attr, makeAttribute(14, 6));  // yellow on brown
+}
+
+std::uint8_t firstSideBad(int track, int head, int count) {
+    return track == 0 && head == 0 && count > 1 ? diskstatus::BadSector : diskstatus::Ok;
+}
+
+// Faults on head 1 only: the probes read head 0, so every case probes as 80 x 18.
+std::string headOneFaults(int sides, const char* status) {
+    std::string text;
+    for (int track = 0; track < sides; ++track)
+        text += std::to_string(track) + " 1 " + status + "\n";
+    return text;
+}
+
+TEST(Capture, FailedTrackSidesAndBadFlags) {
+    struct Case {
+        const char* what;
+        std::string faults;
+        bool badFirstSide;  // 0x0A on the transfer of track 0, head 0
+        int exitCode;
+        const char* shown;
+        bool archived;
+    };
+    const Case cases[] = {
+        {"17 failed sides finish", headOneFaults(17, "0x10"), false, kExitFinished,
+         "Copy Completed with 17 errors", true},
+        {"the 18th failed side gives up", headOneFaults(18, "0x04"), false, kExitGaveUp,
+         "Aborted: Too many errors", false},
+        {"bad sector on the first side", "", true, kExitGaveUp, " Bad Disk Sectors !", false},
+        {"bad track later on", "5 1 0x0B\n", false, kExitGaveUp, " Bad Disk Tracks !", false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        Capture c;
+        const std::string disk = patternedDiskette(1'474'560);
+        writeFile(c.diskette, disk);
+        writeFile(c.diskette.string() + ".faults", k.faults);
+        if (k.badFirstSide) c.failRead = firstSideBad;
+        ScriptedTerminal t("\r");
+        EXPECT_EQ(c.run(t, "mydisk.lis"), k.exitCode);
+        EXPECT_NE(t.now().find(k.shown), std::string::npos) << t.now();
+        EXPECT_FALSE(std::filesystem::exists("mydisk.img"));
+        EXPECT_EQ(c.commands.size(), k.archived ? 1u : 0u);
+        if (k.archived) {
+            // Failed sides are zeros in an image of full length and layout.
+            std::string kept = readFile("kept.img");
+            ASSERT_EQ(kept.size(), disk.size());
+            const std::size_t side = 18 * 512;
+            EXPECT_EQ(kept.substr(side, side), std::string(side, '\0'));         // track 0 head 1
+            EXPECT_TRUE(kept.substr(0, side) == disk.substr(0, side));          // track 0 head 0
+            EXPECT_TRUE(kept.substr(34 * side) == disk.substr(34 * side));      // track 17 on
+        }
+    }
+}
+
+TEST(Capture, NoDisketteThenEscAtThePanel) {
+    Capture c;  // nothing at the drive's path
+    ScriptedTerminal t("\r\x1B");
+    EXPECT_EQ(c.run(t, "mydisk.lis"), kExitFailed);
+    ASSERT_EQ(t.prompts.size(), 2u);
+    EXPECT_NE(t.prompts[1].find(" ENTER with a DISK in drive "), std::string::npos);
+    EXPECT_NE(t.now().find("        Operation abort       "), std::string::npos);
+    EXPECT_TRUE(c.commands.empty());
+    EXPECT_FALSE(std::filesystem::exists("mydisk.img"));
+    EXPECT_TRUE(t.shown("    No Disk in Drive !    "));
+}
+
+TEST(Capture, NoDisketteMessageThenTheDiskIsInserted) {
+    Capture c;
+    ScriptedTerminal t("\r\r");
+    const std::string disk = patternedDiskette(737'280);
+    t.beforeKey[2] = [&] { writeFile(c.diskette, disk); };
+    EXPECT_EQ(c.run(t, "mydisk.lis"), kExitFinished);
+    EXPECT_TRUE(t.shown("    No Disk in Drive !    "));
+    EXPECT_TRUE(readFile("kept.img") == disk);
+}
+
+TEST(Capture, EscOrCtrlCDuringTheTransferLeavesThePartialImage) {
+    for (int key : {kEsc, 3}) {
+        Capture c;
+        writeFile(c.diskette, patternedDiskette(1'474'560));
+        ScriptedTerminal t("\r");
+        t.pollKeys[3] = 'x';  // other keys are passed over (and take a look of their own)
+        t.pollKeys[5] = key;  // after track 3
+        EXPECT_EQ(c.run(t, "mydisk.lis"), kExitFailed);
+        EXPECT_NE(t.now().find("  Aborting"), std::string::npos);
+        EXPECT_EQ(std::filesystem::file_size("mydisk.img"), 4u * 2 * 18 * 512);
+        EXPECT_TRUE(c.commands.empty());
+    }
+}
+
+TEST(Capture, ArchiveNameWithoutALetterFirstReadsNothing) {
+    for (const char* name : {"1disk.lis", "-x.lis", ""}) {
+        Capture c;
+        writeFile(c.diskette, patternedDiskette(737'280));
+        ScriptedTerminal t("\r");
+        EXPECT_EQ(c.run(t, name), kExitFailed) << name;
+        EXPECT_NE(t.now().find("Name must begin with a letter"), std::string::npos);
+        EXPECT_EQ(t.now().find("Copy Complete"), std::string::npos);
+        EXPECT_TRUE(c.commands.empty());
+        for (const auto& entry : std::filesystem::directory_iterator(c.folder.path()))
+            EXPECT_EQ(entry.path().filename(), "drive-a.img");
+    }
+}
+
+TEST(Capture, ExistingImageIsNeitherReplacedNorDeleted) {
+    Capture c;
+    writeFile(c.diskette, patternedDiskette(737'280));
+    writeFile("mydisk.img", "someone else's");
+    ScriptedTerminal t("\r");
+    EXPECT_EQ(c.run(t, "mydisk.lis"), kExitImageFile);
+    EXPECT_NE(t.now().find("write() failed"), std::string::npos);
+    EXPECT_EQ(readFile("mydisk.img"), "someone else's");
+
+    c.failRead = firstSideBad;  // give up before any write
+    ScriptedTerminal again("\r");
+    EXPECT_EQ(c.run(again, "mydisk.lis"), kExitGaveUp);
+    EXPECT_EQ(readFile("mydisk.img"), "someone else's");
+}
+
+}  // namespace
+}  // namespace tb::diskimage
