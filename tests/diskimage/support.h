@@ -54,8 +54,8 @@ protected:
     int nextKey(int timeoutMs) override {
         if (timeoutMs == 0) {
             auto it = pollKeys.find(++polls_);
-            if (it != pollKeys.end()) return it->second;
-            return HeadlessTerminal::nextKey(0);
+            // The script is for prompts only: a look at the keyboard finds just pollKeys.
+            return it != pollKeys.end() ? it->second : -1;
         }
         prompts.push_back(screenText(console()));
         auto action = beforeKey.find(static_cast<int>(prompts.size()));
@@ -80,6 +80,7 @@ public:
     // A status to answer instead of reading (0: read as usual): a medium that the drive's own
     // tools cannot make, such as a bad-sector flag on a side that the probes also read.
     std::function<std::uint8_t(int track, int head, int count)> failRead;
+    std::function<void(int track, int head)> beforeWrite;
 
     std::uint8_t reset() override { return inner_.reset(); }
     std::uint8_t readSectors(int t, int h, int s, int n, std::span<std::uint8_t> b) override {
@@ -90,6 +91,7 @@ public:
     }
     std::uint8_t writeSectors(int t, int h, int s, int n,
                               std::span<const std::uint8_t> b) override {
+        if (beforeWrite) beforeWrite(t, h);
         std::uint8_t status = inner_.writeSectors(t, h, s, n, b);
         writes.push_back({t, h, n, status});
         return status;

@@ -6,3 +6,5 @@ tb_test(tbimage_geometry_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/geometry_test.cp
 tb_test(tbimage_capture_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/capture_test.cpp
         DEPS tb_diskimage tb_testsupport LABEL program)
 add_dependencies(tbimage_capture_test tbcrush test_diskettes)
+tb_test(tbimage_restore_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/restore_test.cpp
+        DEPS tb_diskimage tb_testsupport)
