@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <thread>
 
 #include "archiver/engine/archive_format.h"
 #include "archiver/engine/codec.h"
@@ -150,6 +152,11 @@ char askYesNo(Run& run) {
         run.checkBreak();
         int key = -1;
         if (fromTerminal) {
+            // A blocked key read would not notice Ctrl+C: wait in short steps instead.
+            if (!terminal.keyWaiting()) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                continue;
+            }
             key = terminal.readKey();
             if (key == 0) {  // the scan code of an extended key follows
                 terminal.readKey();

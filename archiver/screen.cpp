@@ -96,16 +96,24 @@ void ProgressDisplay::begin(engine::CodecContext& ctx, std::uint32_t size, std::
 void ProgressDisplay::showTick() {
     if (hidden_) return;
     Console& c = screen_.console();
-    if (c.screenX() == 75) {
+    // The console keeps its cursor inside the window, where the hardware cursor of a stream
+    // write would stand one column past it: a tick written at the last column leaves the
+    // cursor "in column 75" until something else moves it.
+    bool pastEdge = pastEdge_ && c.screenX() == edgeX_ && c.screenY() == edgeY_;
+    if (pastEdge) {
         const Rect& w = c.window();
         int row = c.screenY() + 1;
         if (row > w.bottom) {
             c.scrollUp();
             row = w.bottom;
         }
-        c.gotoXY(32 - w.left + 1, row - w.top + 1);
+        c.gotoXY(kTickRestartColumn - w.left + 1, row - w.top + 1);
     }
+    int column = c.screenX();
     screen_.err("0");
+    pastEdge_ = screen_.terminal().streamIsTerminal(2) && column == kTickLastColumn;
+    edgeX_ = c.screenX();
+    edgeY_ = c.screenY();
 }
 
 bool ProgressDisplay::interrupted() { return takeInterrupt() || terminationRequested(); }

@@ -69,14 +69,18 @@ public:
     // switch) only "Please wait.." is shown and no tick follows.
     void begin(engine::CodecContext& ctx, std::uint32_t size, std::string_view label,
                engine::Ticks ticks);
-    // One "0" on the standard error stream; from screen column 75 first to column 32 of the
-    // next row.
+    // One "0" on the standard error stream; after a tick in the window's last column (screen
+    // column 74, the cursor then "in column 75") first to column 32 of the next row.
     void showTick() override;
     bool interrupted() override;
 
 private:
+    static constexpr int kTickLastColumn = 74;     // the message window's right edge
+    static constexpr int kTickRestartColumn = 32;  // where ticks go on in the next row
     Screen& screen_;
     bool hidden_ = false;
+    bool pastEdge_ = false;  // the last tick filled the last column, at (edgeX_, edgeY_)
+    int edgeX_ = 0, edgeY_ = 0;
 };
 
 }  // namespace tb::archiver

@@ -1,14 +1,50 @@
 // The coder's match finder: insertion with match search, and removal, in the binary trees.
 #include "archiver/engine/match_finder.h"
 
+#include <bit>
+#include <cstring>
+
 namespace tb::engine {
+
+namespace {
+
+// Eight key bytes as a number that orders like the bytes themselves (first byte highest).
+std::uint64_t loadKeyWord(const std::uint8_t* p) {
+    std::uint64_t v;
+    std::memcpy(&v, p, sizeof v);
+    if constexpr (std::endian::native == std::endian::little) v = __builtin_bswap64(v);
+    return v;
+}
+
+struct Comparison {
+    unsigned equal;  // equal bytes at the start of the two keys, 0 to 59
+    bool smaller;    // the first key is the smaller one (when equal < 59)
+};
+
+// Compares two 59-byte keys whose first `known` bytes are equal, eight bytes at a time. The
+// last word overlaps the one before, so nothing past the 59th byte is read; the bytes it reads
+// twice are equal, so they cannot hide a difference.
+[[gnu::always_inline]] inline Comparison compareKeys(const std::uint8_t* a, const std::uint8_t* b,
+                                                      unsigned known) {
+    constexpr unsigned lastWord = kMirror - 8;  // 51
+    unsigned k = known;
+    for (;;) {
+        if (k > lastWord) {
+            if (k == kMirror) return {kMirror, false};
+            k = lastWord;
+        }
+        std::uint64_t x = loadKeyWord(a + k), y = loadKeyWord(b + k);
+        if (x != y) return {k + static_cast<unsigned>(std::countl_zero(x ^ y)) / 8, x < y};
+        if (k == lastWord) return {kMirror, false};
+        k += 8;
+    }
+}
+
+}  // namespace
 
 void MatchFinder::clear() {
     treeHeads_.fill(kNone);
-    treeParent_.fill(kNone);
-    smallerChild_.fill(kNone);
-    largerChild_.fill(kNone);
-    headSlot_.fill(0);
+    nodes_.fill(Node{0, {kNone, kNone}, kNone, 0});
     matchLength_ = 0;
     matchCode_ = 0;
 }
@@ -16,51 +52,71 @@ void MatchFinder::clear() {
 void MatchFinder::insertNode(unsigned p) { insert<false>(p); }
 void MatchFinder::insertAndFind(unsigned p) { insert<true>(p); }
 
+// The link that held oldChild (a tree head when parent is the root mark) now holds newChild.
+void MatchFinder::relink(unsigned parent, unsigned oldChild, unsigned newChild) {
+    auto child = static_cast<std::uint16_t>(newChild);
+    if (parent == kRootMark) {
+        unsigned slot = nodes_[oldChild].slot;
+        nodes_[newChild].slot = static_cast<std::uint16_t>(slot);
+        treeHeads_[slot] = child;
+    } else {
+        Node& up = nodes_[parent];
+        up.child[up.child[kSmaller] == oldChild ? kSmaller : kLarger] = child;
+    }
+}
+
 // newNode takes oldNode's place in its tree: its subtrees and its parent link.
 void MatchFinder::replace(unsigned oldNode, unsigned newNode) {
-    unsigned parent = treeParent_[oldNode];
-    smallerChild_[newNode] = smallerChild_[oldNode];
-    largerChild_[newNode] = largerChild_[oldNode];
-    treeParent_[smallerChild_[newNode]] = static_cast<std::uint16_t>(newNode);
-    treeParent_[largerChild_[newNode]] = static_cast<std::uint16_t>(newNode);
-    treeParent_[newNode] = static_cast<std::uint16_t>(parent);
-    if (parent == kRootMark) {
-        headSlot_[newNode] = headSlot_[oldNode];
-        treeHeads_[headSlot_[oldNode]] = static_cast<std::uint16_t>(newNode);
-    } else if (smallerChild_[parent] == oldNode) {
-        smallerChild_[parent] = static_cast<std::uint16_t>(newNode);
-    } else {
-        largerChild_[parent] = static_cast<std::uint16_t>(newNode);
-    }
-    treeParent_[oldNode] = kNone;
+    Node& o = nodes_[oldNode];
+    Node& n = nodes_[newNode];
+    n = o;
+    nodes_[n.child[kSmaller]].parent = static_cast<std::uint16_t>(newNode);
+    nodes_[n.child[kLarger]].parent = static_cast<std::uint16_t>(newNode);
+    relink(n.parent, oldNode, newNode);
+    nodes_[oldNode].parent = kNone;
 }
 
 template <bool Find>
 void MatchFinder::insert(unsigned p) {
     const std::uint8_t* ring = ring_.bytes.data();
     unsigned slot = ring[p] + 256u * ((ring[p + 1] ^ ring[p + 2]) & 0x7Fu);
-    smallerChild_[p] = largerChild_[p] = kNone;
-    unsigned bestLength = 0, bestDistance = 0;
+    const std::uint8_t* key = ring + p + 1;
+    const std::uint64_t head = loadKeyWord(key);
+    Node& node = nodes_[p];
+    node.keyHead = head;
+    node.child[kSmaller] = node.child[kLarger] = kNone;
     unsigned q = treeHeads_[slot];
     if (q == kNone) {
         treeHeads_[slot] = static_cast<std::uint16_t>(p);
-        treeParent_[p] = kRootMark;
-        headSlot_[p] = static_cast<std::uint16_t>(slot);
+        node.parent = kRootMark;
+        node.slot = static_cast<std::uint16_t>(slot);
         if (Find) matchLength_ = 0;
         return;
     }
-    const std::uint8_t* key = ring + p + 1;
+    // Every key below a node lies between the keys of the last nodes left to the smaller and to
+    // the larger side, so it shares with p at least the shorter of their common prefixes.
+    unsigned boundSmaller = 0, boundLarger = 0;
+    unsigned bestLength = 0, bestDistance = 0;
     for (;;) {
-        const std::uint8_t* other = ring + q + 1;
-        unsigned k = 0;
-        while (k < kMirror && key[k] == other[k]) ++k;
-        if (k == kMirror) {
-            if (Find) {
-                matchLength_ = kMaxMatch;
-                matchCode_ = ((p - q) & kRingMask) - 1;
+        Node& other = nodes_[q];
+        unsigned k;
+        bool smaller;
+        if (head != other.keyHead) {
+            k = static_cast<unsigned>(std::countl_zero(head ^ other.keyHead)) / 8;
+            smaller = head < other.keyHead;
+        } else {
+            unsigned known = boundSmaller < boundLarger ? boundSmaller : boundLarger;
+            Comparison c = compareKeys(key, ring + q + 1, known > 8 ? known : 8);
+            k = c.equal;
+            smaller = c.smaller;
+            if (k == kMirror) {
+                if (Find) {
+                    matchLength_ = kMaxMatch;
+                    matchCode_ = ((p - q) & kRingMask) - 1;
+                }
+                replace(q, p);
+                return;
             }
-            replace(q, p);
-            return;
         }
         if (Find && k >= 2) {
             unsigned distance = (p - q) & kRingMask;
@@ -69,13 +125,16 @@ void MatchFinder::insert(unsigned p) {
                 bestDistance = distance;
             }
         }
-        std::uint16_t* link = key[k] < other[k] ? &smallerChild_[q] : &largerChild_[q];
-        if (*link == kNone) {
-            *link = static_cast<std::uint16_t>(p);
-            treeParent_[p] = static_cast<std::uint16_t>(q);
+        // q is now the nearest node on the other side of p.
+        if (smaller) boundLarger = k;
+        else boundSmaller = k;
+        std::uint16_t& link = other.child[smaller ? kSmaller : kLarger];
+        if (link == kNone) {
+            link = static_cast<std::uint16_t>(p);
+            node.parent = static_cast<std::uint16_t>(q);
             break;
         }
-        q = *link;
+        q = link;
     }
     if (Find) {
         matchLength_ = bestLength;
@@ -84,36 +143,32 @@ void MatchFinder::insert(unsigned p) {
 }
 
 void MatchFinder::deleteNode(unsigned p) {
-    if (treeParent_[p] == kNone) return;
+    Node& node = nodes_[p];
+    if (node.parent == kNone) return;
+    unsigned smaller = node.child[kSmaller], larger = node.child[kLarger];
     unsigned q;
-    if (smallerChild_[p] == kNone) {
-        q = largerChild_[p];
-    } else if (largerChild_[p] == kNone) {
-        q = smallerChild_[p];
+    if (smaller == kNone) {
+        q = larger;
+    } else if (larger == kNone) {
+        q = smaller;
     } else {
-        q = smallerChild_[p];
-        if (largerChild_[q] != kNone) {
-            do q = largerChild_[q]; while (largerChild_[q] != kNone);
-            unsigned qParent = treeParent_[q];
-            largerChild_[qParent] = smallerChild_[q];
-            treeParent_[smallerChild_[q]] = static_cast<std::uint16_t>(qParent);
-            smallerChild_[q] = smallerChild_[p];
-            treeParent_[smallerChild_[p]] = static_cast<std::uint16_t>(q);
+        q = smaller;
+        if (nodes_[q].child[kLarger] != kNone) {
+            // The largest position of p's smaller subtree leaves its place to its smaller child.
+            do q = nodes_[q].child[kLarger]; while (nodes_[q].child[kLarger] != kNone);
+            unsigned qParent = nodes_[q].parent;
+            unsigned qSmaller = nodes_[q].child[kSmaller];
+            nodes_[qParent].child[kLarger] = static_cast<std::uint16_t>(qSmaller);
+            nodes_[qSmaller].parent = static_cast<std::uint16_t>(qParent);
+            nodes_[q].child[kSmaller] = static_cast<std::uint16_t>(smaller);
+            nodes_[smaller].parent = static_cast<std::uint16_t>(q);
         }
-        largerChild_[q] = largerChild_[p];
-        treeParent_[largerChild_[p]] = static_cast<std::uint16_t>(q);
+        nodes_[q].child[kLarger] = static_cast<std::uint16_t>(larger);
+        nodes_[larger].parent = static_cast<std::uint16_t>(q);
     }
-    unsigned parent = treeParent_[p];
-    treeParent_[q] = static_cast<std::uint16_t>(parent);
-    if (parent == kRootMark) {
-        if (q != kNone) headSlot_[q] = headSlot_[p];
-        treeHeads_[headSlot_[p]] = static_cast<std::uint16_t>(q);
-    } else if (smallerChild_[parent] == p) {
-        smallerChild_[parent] = static_cast<std::uint16_t>(q);
-    } else {
-        largerChild_[parent] = static_cast<std::uint16_t>(q);
-    }
-    treeParent_[p] = kNone;
+    nodes_[q].parent = node.parent;
+    relink(node.parent, p, q);
+    node.parent = kNone;
 }
 
 }  // namespace tb::engine

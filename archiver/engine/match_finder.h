@@ -40,20 +40,28 @@ public:
     unsigned matchCode() const { return matchCode_; }
 
     // For tests: whether p is in a tree.
-    bool contains(unsigned p) const { return treeParent_[p] != kNone; }
+    bool contains(unsigned p) const { return nodes_[p].parent != kNone; }
 
 private:
+    // The links of one position and the first eight bytes of its key, together so that a step
+    // down a tree mostly touches this one record. The spare node at index 4096 (kNone) lets
+    // links of a missing node be set without a test.
+    struct Node {
+        std::uint64_t keyHead;   // key bytes 1..8 as a number ordered like the bytes
+        std::uint16_t child[2];  // smallerChild, largerChild
+        std::uint16_t parent;    // treeParent: a position, kRootMark or kNone (absent)
+        std::uint16_t slot;      // headSlot, valid for roots
+    };
+    static constexpr int kSmaller = 0, kLarger = 1;
+
     template <bool Find>
     void insert(unsigned p);
     void replace(unsigned oldNode, unsigned newNode);
+    void relink(unsigned parent, unsigned oldChild, unsigned newChild);
 
     const TextRing& ring_;
     std::array<std::uint16_t, kTreeCount> treeHeads_{};
-    // One spare entry at index 4096 (kNone), so that links of a missing node can be set freely.
-    std::array<std::uint16_t, kRingSize + 1> smallerChild_{};
-    std::array<std::uint16_t, kRingSize + 1> largerChild_{};
-    std::array<std::uint16_t, kRingSize + 1> treeParent_{};
-    std::array<std::uint16_t, kRingSize + 1> headSlot_{};
+    std::array<Node, kRingSize + 1> nodes_{};
     unsigned matchLength_ = 0;
     unsigned matchCode_ = 0;
 };
