@@ -8,3 +8,6 @@ tb_test(tbimage_capture_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/capture_test.cpp
 add_dependencies(tbimage_capture_test tbcrush test_diskettes)
 tb_test(tbimage_restore_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/restore_test.cpp
         DEPS tb_diskimage tb_testsupport)
+tb_test(tbimage_cli_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/cli_test.cpp DEPS tb_testsupport
+        LABEL program)
+add_dependencies(tbimage_cli_test tbimage)
