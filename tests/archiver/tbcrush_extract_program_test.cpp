@@ -183,6 +183,16 @@ TEST(TbcrushExtract, StoredNamesThatLeaveTheBaseDirectoryAreSkipped) {
     }
 }
 
+TEST(TbcrushExtract, AFileWhereADirectoryBelongsIsError23) {
+    TempDir dir;
+    writeFile(dir / "arc.lis", storedEntry("SUB\\A.TXT", "a") + kEnd);
+    writeFile(dir / "sub", "a file, not a directory");
+    RunResult r = tbcrush(dir, {"x", "-x", "-m", "arc"});
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_EQ(r.err, "\n  : 'SUB'\n");
+    EXPECT_EQ(readFile(dir / "sub"), "a file, not a directory");
+}
+
 TEST(TbcrushExtract, OutputFileThatCannotBeCreatedIsError14) {
     TempDir dir;
     writeFile(dir / "arc.lis", storedEntry("LOGOFILE", "notes") + kEnd);
