@@ -43,8 +43,8 @@ void showTitleScreen(Terminal& t) {
     for (int row = 1; row <= 24; ++row) panelLine(t, kBanner, row);
     drawPanel(t, 12, 5, 38, 12, 4);
     useColours(t, kYellow, 4);
-    panelLine(t, "T A R N B O X", 2);
-    panelLine(t, "Disk Image Transfer", 4);
+    panelLine(t, "T A R N B O X", 1);
+    panelLine(t, "Disk Image Transfer", 3);
     drawPanel(t, 20, 9, 75, 16, kGreen);
     useColours(t, kWhite, kGreen);
     for (int i = 0; i < 5; ++i) panelLine(t, kArt[static_cast<std::size_t>(i)], i + 1);
