@@ -66,13 +66,7 @@ void reportSelection(Run& run) {
     std::uint64_t total = 0;
     for (const SelectionEntry& entry : run.line.selection) total += entry.matches;
     if (total == 0) run.fatalError(11);
-    for (const SelectionEntry& entry : run.line.selection) {
-        if (entry.matches != 0) continue;
-        std::string name = entry.directory;
-        patternToName(name, entry.pattern);
-        run.screen.err(std::string(messageText(18)) + " : '" + name + "'\n");
-        run.exitStatus = 1;
-    }
+    run.reportUnmatched();
 }
 
 int runParsed(Run& run) {

@@ -3,6 +3,7 @@
 
 #include <cerrno>
 
+#include "archiver/names.h"
 #include "platform/dosfs.h"
 #include "platform/signals.h"
 
@@ -51,6 +52,16 @@ void Run::fatalError(int number, std::optional<std::string_view> name) {
         }
     }
     throw FatalExit{copyBack ? 3 : 2};
+}
+
+void Run::reportUnmatched() {
+    for (const SelectionEntry& entry : line.selection) {
+        if (entry.matches != 0) continue;
+        std::string name = entry.directory;
+        patternToName(name, entry.pattern);
+        screen.err(std::string(messageText(18)) + " : '" + name + "'\n");
+        exitStatus = 1;
+    }
 }
 
 void Run::checkBreak() {

@@ -63,6 +63,9 @@ public:
     // shown with the message, if any.
     [[noreturn]] void fatalError(int number,
                                  std::optional<std::string_view> name = std::nullopt);
+    // One line "<message 18> : '<name>'" on the standard error stream for every selection entry
+    // that selected nothing; the exit status becomes 1 when there is one.
+    void reportUnmatched();
     // Raises error 17 when Ctrl+C (or SIGTERM/SIGHUP) has arrived.
     void checkBreak();
     // fatalError for a failed engine operation; nothing when it succeeded.

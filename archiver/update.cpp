@@ -275,17 +275,6 @@ std::uint32_t mergeUpdate(Merge& m) {
     return m.packed;
 }
 
-// Lines for the names that found nothing (message 18), exit status 1.
-void reportUnmatched(Run& run) {
-    for (const SelectionEntry& entry : run.line.selection) {
-        if (entry.matches != 0) continue;
-        std::string name = entry.directory;
-        patternToName(name, entry.pattern);
-        run.screen.err(std::string(messageText(18)) + " : '" + name + "'\n");
-        run.exitStatus = 1;
-    }
-}
-
 void setNewestTime(Run& run, const std::string& path, std::uint32_t newest) {
     if (dosfs::setDateTime(path, static_cast<std::uint16_t>(newest >> 16),
                            static_cast<std::uint16_t>(newest & 0xFFFF)) != 0)
@@ -300,7 +289,7 @@ void finishUpdate(Run& run, std::uint32_t packed, std::uint32_t newest) {
         run.archive.discard();
         if (sw.t) setNewestTime(run, run.backupName, newest);
     }
-    reportUnmatched(run);
+    run.reportUnmatched();
     if (packed == 0) {
         run.temporary.discard();
         dosfs::remove(run.temporaryName);
