@@ -111,6 +111,28 @@ bool transferFits(const MediumFormat& f, int track, int head, int sector, int co
            count >= 1 && sector + count - 1 <= f.sectors;
 }
 
+std::uint8_t transferAt(int fd, Transfer kind, std::uint64_t offset, std::uint8_t* data,
+                        std::size_t bytes, Sync sync) {
+    std::vector<std::uint8_t> scratch;
+    if (kind == Transfer::Verify) {
+        scratch.resize(bytes);
+        data = scratch.data();
+    }
+    std::size_t done = 0;
+    while (done < bytes) {
+        off_t at = static_cast<off_t>(offset + done);
+        ssize_t n = kind == Transfer::Write ? ::pwrite(fd, data + done, bytes - done, at)
+                                            : ::pread(fd, data + done, bytes - done, at);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return statusForErrno(errno, kind);
+        if (n == 0) return diskstatus::SectorNotFound;
+        done += static_cast<std::size_t>(n);
+    }
+    if (kind == Transfer::Write && sync == Sync::Yes && ::fdatasync(fd) != 0)
+        return statusForErrno(errno, kind);
+    return diskstatus::Ok;
+}
+
 }  // namespace diskette_detail
 
 std::string drivePath(int drive) {

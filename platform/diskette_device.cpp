@@ -19,37 +19,9 @@ namespace tb::diskette_detail {
 
 namespace {
 
-// Reads or writes whole sectors at a byte offset; the status of the first failure.
-std::uint8_t plainTransfer(int fd, Transfer kind, std::uint64_t offset, std::uint8_t* data,
-                           std::size_t bytes) {
-    std::vector<std::uint8_t> scratch;
-    if (kind == Transfer::Verify) {
-        scratch.resize(bytes);
-        data = scratch.data();
-    }
-    std::size_t done = 0;
-    while (done < bytes) {
-        off_t at = static_cast<off_t>(offset + done);
-        ssize_t n = kind == Transfer::Write ? ::pwrite(fd, data + done, bytes - done, at)
-                                            : ::pread(fd, data + done, bytes - done, at);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return statusForErrno(errno, kind);
-        if (n == 0) return diskstatus::SectorNotFound;
-        done += static_cast<std::size_t>(n);
-    }
-    // Written data must reach the medium now, so that its failure is this write's status.
-    if (kind == Transfer::Write && ::fdatasync(fd) != 0) return statusForErrno(errno, kind);
-    return diskstatus::Ok;
-}
-
-bool bufferFits(Transfer kind, int count, std::size_t size) {
-    return count >= 1 &&
-           (kind == Transfer::Verify || size >= static_cast<std::size_t>(count) * kSectorBytes);
-}
-
 // ---------------------------------------------------------------------------------------------
 // Any block device: the medium's capacity names its format.
-class BlockDiskette : public DisketteDrive {
+class BlockDiskette : public TransferDrive {
 public:
     explicit BlockDiskette(std::string path) : path_(std::move(path)) {}
     ~BlockDiskette() override { closeDevice(); }
@@ -76,18 +48,6 @@ public:
         return diskstatus::Ok;
     }
 
-    std::uint8_t readSectors(int t, int h, int s, int n, std::span<std::uint8_t> b) override {
-        return transfer(Transfer::Read, t, h, s, n, b.data(), b.size());
-    }
-    std::uint8_t writeSectors(int t, int h, int s, int n,
-                              std::span<const std::uint8_t> b) override {
-        return transfer(Transfer::Write, t, h, s, n, const_cast<std::uint8_t*>(b.data()),
-                        b.size());
-    }
-    std::uint8_t verifySectors(int t, int h, int s, int n) override {
-        return transfer(Transfer::Verify, t, h, s, n, nullptr, 0);
-    }
-
 private:
     void closeDevice() {
         if (fd_ >= 0) ::close(fd_);
@@ -95,7 +55,7 @@ private:
     }
 
     std::uint8_t transfer(Transfer kind, int track, int head, int sector, int count,
-                          std::uint8_t* data, std::size_t size) {
+                          std::uint8_t* data, std::size_t size) override {
         if (!bufferFits(kind, count, size)) return diskstatus::InvalidCommand;
         if (fd_ < 0) {
             std::uint8_t status = reset();
@@ -104,8 +64,8 @@ private:
         if (!format_) return diskstatus::MediaUnknown;
         if (!transferFits(*format_, track, head, sector, count)) return diskstatus::SectorNotFound;
         if (kind == Transfer::Write && readOnly_) return diskstatus::WriteProtected;
-        return plainTransfer(fd_, kind, *sectorOffset(*format_, track, head, sector), data,
-                             static_cast<std::size_t>(count) * kSectorBytes);
+        return transferAt(fd_, kind, *sectorOffset(*format_, track, head, sector), data,
+                          static_cast<std::size_t>(count) * kSectorBytes, Sync::Yes);
     }
 
     std::string path_;
@@ -117,7 +77,7 @@ private:
 
 // ---------------------------------------------------------------------------------------------
 // A Linux floppy device (/dev/fd0, /dev/fd1).
-class FloppyDiskette : public DisketteDrive {
+class FloppyDiskette : public TransferDrive {
 public:
     explicit FloppyDiskette(std::string path) : path_(std::move(path)) {}
     ~FloppyDiskette() override { closeDevice(); }
@@ -137,18 +97,6 @@ public:
         return diskstatus::Ok;
     }
 
-    std::uint8_t readSectors(int t, int h, int s, int n, std::span<std::uint8_t> b) override {
-        return transfer(Transfer::Read, t, h, s, n, b.data(), b.size());
-    }
-    std::uint8_t writeSectors(int t, int h, int s, int n,
-                              std::span<const std::uint8_t> b) override {
-        return transfer(Transfer::Write, t, h, s, n, const_cast<std::uint8_t*>(b.data()),
-                        b.size());
-    }
-    std::uint8_t verifySectors(int t, int h, int s, int n) override {
-        return transfer(Transfer::Verify, t, h, s, n, nullptr, 0);
-    }
-
 private:
     // Controller data rates to try on the first transfer after a reset, as FDRAWCMD numbers
     // them: 500 kbit/s (HD), 250 (DD), 300 (DD in a 1.2 MB drive), 1000 (ED).
@@ -160,7 +108,7 @@ private:
     }
 
     std::uint8_t transfer(Transfer kind, int track, int head, int sector, int count,
-                          std::uint8_t* data, std::size_t size) {
+                          std::uint8_t* data, std::size_t size) override {
         if (!bufferFits(kind, count, size) || head < 0 || head > 1 || sector < 1 || track < 0 ||
             track > 255 || sector + count - 1 > 255)
             return diskstatus::InvalidCommand;
@@ -250,8 +198,8 @@ private:
             if (::ioctl(fd_, FDPOLLDRVSTAT, &drive) == 0 && !(drive.flags & FD_DISK_WRITABLE))
                 return diskstatus::WriteProtected;
         }
-        return plainTransfer(fd_, kind, *sectorOffset(*plainFormat_, track, head, sector), data,
-                             static_cast<std::size_t>(count) * kSectorBytes);
+        return transferAt(fd_, kind, *sectorOffset(*plainFormat_, track, head, sector), data,
+                          static_cast<std::size_t>(count) * kSectorBytes, Sync::Yes);
     }
 
     std::uint8_t learnPlainFormat() {

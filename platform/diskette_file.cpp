@@ -15,29 +15,13 @@ namespace tb::diskette_detail {
 
 namespace {
 
-class FileDiskette : public DisketteDrive {
+class FileDiskette : public TransferDrive {
 public:
     explicit FileDiskette(std::string path) : path_(std::move(path)) { loadFaults(); }
 
     std::uint8_t reset() override {
         loadFaults();
         return diskstatus::Ok;
-    }
-
-    std::uint8_t readSectors(int track, int head, int sector, int count,
-                             std::span<std::uint8_t> buffer) override {
-        return transfer(Transfer::Read, track, head, sector, count, buffer.data(),
-                        buffer.size());
-    }
-
-    std::uint8_t writeSectors(int track, int head, int sector, int count,
-                              std::span<const std::uint8_t> buffer) override {
-        return transfer(Transfer::Write, track, head, sector, count,
-                        const_cast<std::uint8_t*>(buffer.data()), buffer.size());
-    }
-
-    std::uint8_t verifySectors(int track, int head, int sector, int count) override {
-        return transfer(Transfer::Verify, track, head, sector, count, nullptr, 0);
     }
 
 private:
@@ -58,12 +42,9 @@ private:
         return diskstatus::Ok;
     }
 
-    // `data` is written from for writes and read into for reads (nullptr for a verify).
     std::uint8_t transfer(Transfer kind, int track, int head, int sector, int count,
-                          std::uint8_t* data, std::size_t size) {
-        if (count < 1 || (kind != Transfer::Verify &&
-                          size < static_cast<std::size_t>(count) * kSectorBytes))
-            return diskstatus::InvalidCommand;
+                          std::uint8_t* data, std::size_t size) override {
+        if (!bufferFits(kind, count, size)) return diskstatus::InvalidCommand;
         int flags = (kind == Transfer::Write ? O_RDWR : O_RDONLY) | O_CLOEXEC;
         int fd = ::open(path_.c_str(), flags);
         if (fd < 0) {
@@ -89,24 +70,8 @@ private:
         if (kind == Transfer::Write && !(st.st_mode & S_IWUSR)) return diskstatus::WriteProtected;
         if (std::uint8_t fault = faultOf(track, head, sector, count)) return fault;
 
-        std::size_t bytes = static_cast<std::size_t>(count) * kSectorBytes;
-        off_t offset = static_cast<off_t>(*sectorOffset(*format, track, head, sector));
-        std::vector<std::uint8_t> scratch;
-        if (kind == Transfer::Verify) {
-            scratch.resize(bytes);
-            data = scratch.data();
-        }
-        std::size_t done = 0;
-        while (done < bytes) {
-            ssize_t n = kind == Transfer::Write
-                            ? ::pwrite(fd, data + done, bytes - done, offset + done)
-                            : ::pread(fd, data + done, bytes - done, offset + done);
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0) return statusForErrno(errno, kind);
-            if (n == 0) return diskstatus::SectorNotFound;  // the file shrank under us
-            done += static_cast<std::size_t>(n);
-        }
-        return diskstatus::Ok;
+        return transferAt(fd, kind, *sectorOffset(*format, track, head, sector), data,
+                          static_cast<std::size_t>(count) * kSectorBytes, Sync::No);
     }
 
     std::string path_;
