@@ -11,6 +11,7 @@
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <array>
@@ -224,9 +225,14 @@ void NcursesTerminal::present() {
     refresh();
 }
 
+// A stream is this terminal when it is our controlling terminal, the one /dev/tty stands for:
+// the terminal's session is ours (an fd opened through /dev/tty itself shows /dev/tty's own
+// device number, hence the second test).
 bool NcursesTerminal::streamIsTerminal(int fd) const {
+    if (!open_ || !::isatty(fd)) return false;
+    if (::tcgetsid(fd) == ::getsid(0)) return true;
     struct stat st {};
-    return open_ && ::isatty(fd) && ::fstat(fd, &st) == 0 && S_ISCHR(st.st_mode) && st.st_rdev == device_;
+    return ::fstat(fd, &st) == 0 && S_ISCHR(st.st_mode) && st.st_rdev == device_;
 }
 
 void NcursesTerminal::suspend() {
@@ -384,9 +390,9 @@ std::unique_ptr<Terminal> openTerminal(KeysNeeded keys, std::string& error) {
     }
     if (ws.ws_col < Console::kColumns || ws.ws_row < Console::kRows) {
         ::close(fd);
-        return headlessOrFail("This program needs a terminal of at least 80 x 25 characters; this one has " +
-                              std::to_string(ws.ws_col) + " x " + std::to_string(ws.ws_row) +
-                              ". Enlarge the window and start it again.");
+        return headlessOrFail("The terminal has " + std::to_string(ws.ws_col) + " x " + std::to_string(ws.ws_row) +
+                              " characters; this program needs at least 80 x 25. Enlarge the window and "
+                              "start it again.");
     }
     // Our flag handlers first, so ncurses leaves SIGINT, SIGTERM and SIGWINCH to us.
     installSignalFlags();

@@ -239,12 +239,14 @@ ScreenSession::ScreenSession(const LaunchOptions& o)
     std::string program = resolveProgram(o.program);
 
     configFile_ = std::filesystem::temp_directory_path() / (socket_ + ".conf");
+    statusFile_ = std::filesystem::temp_directory_path() / (socket_ + ".status");
+    pidFile_ = std::filesystem::temp_directory_path() / (socket_ + ".pid");
     {
         std::ofstream conf(configFile_);
         conf << "set -g status off\n"
              << "set -g remain-on-exit on\n"
              << "set -g default-terminal " << terminalType() << "\n"
-             << "set -g history-limit 0\n"
+             << "set -g history-limit 100\n"
              << "set -sg escape-time 0\n";
         if (!conf) throw std::runtime_error("cannot write " + configFile_.string());
     }
@@ -265,6 +267,9 @@ ScreenSession::ScreenSession(const LaunchOptions& o)
         args.push_back(name);
     }
     for (const auto& [k, v] : env) args.push_back(k + "=" + v);
+    args.push_back(TB_SCREEN_LAUNCHER);
+    args.push_back(statusFile_.string());
+    args.push_back(pidFile_.string());
     args.push_back(program);
     for (const auto& a : o.args) args.push_back(a);
     tmux(args);
@@ -276,7 +281,7 @@ ScreenSession::~ScreenSession() {
     } catch (...) {
     }
     std::error_code ec;
-    std::filesystem::remove(configFile_, ec);
+    for (const auto& f : {configFile_, statusFile_, pidFile_}) std::filesystem::remove(f, ec);
 }
 
 std::string ScreenSession::tmux(const std::vector<std::string>& args, bool mustSucceed) const {
@@ -305,7 +310,15 @@ void ScreenSession::sendKey(std::string_view name) {
 }
 
 Screen ScreenSession::capture() const {
-    return Screen::parse(tmux({"capture-pane", "-p", "-e", "-N", "-t", "main"}), columns_, rows_);
+    // When the program has ended, tmux has scrolled the screen up one row to write its
+    // "Pane is dead" line at the bottom: the screen as the program left it is then the last
+    // row of the history and all rows but the last.
+    const std::string state = tmux({"display-message", "-p", "-t", "main", "#{pane_dead}#{alternate_on}"});
+    std::vector<std::string> args{"capture-pane", "-p", "-e", "-N", "-t", "main"};
+    if (state.rfind("10", 0) == 0) {
+        args.insert(args.end(), {"-S", "-1", "-E", std::to_string(rows_ - 2)});
+    }
+    return Screen::parse(tmux(args), columns_, rows_);
 }
 
 bool ScreenSession::waitFor(const std::function<bool(const Screen&)>& predicate,
@@ -322,36 +335,40 @@ bool ScreenSession::waitForText(std::string_view utf8, std::chrono::milliseconds
     return waitFor([&](const Screen& s) { return s.contains(utf8); }, timeout);
 }
 
-bool ScreenSession::running() const {
-    return tmux({"display-message", "-p", "-t", "main", "#{pane_dead}"}).rfind("0", 0) == 0;
+namespace {
+
+// The number in a file the launcher wrote, or nullopt while it is not there.
+std::optional<int> numberIn(const std::filesystem::path& file) {
+    std::ifstream in(file);
+    int value = 0;
+    if (in >> value) return value;
+    return std::nullopt;
 }
+
+}  // namespace
+
+bool ScreenSession::running() const { return !numberIn(statusFile_).has_value(); }
 
 std::optional<int> ScreenSession::waitForExit(std::chrono::milliseconds timeout) {
     auto deadline = std::chrono::steady_clock::now() + timeout;
     for (;;) {
-        std::string s = tmux({"display-message", "-p", "-t", "main",
-                              "#{pane_dead} #{pane_dead_status} #{pane_dead_signal}"});
-        if (s.rfind("1 ", 0) == 0) {
-            int status = -1, sig = 0;
-            const char* p = s.c_str() + 2;
-            const char* end = s.c_str() + s.size();
-            auto r = std::from_chars(p, end, status);
-            if (r.ec != std::errc()) status = -1;
-            if (r.ptr < end && *r.ptr == ' ') std::from_chars(r.ptr + 1, end, sig);
-            if (sig > 0) return 128 + sig;
-            return status;
+        if (auto code = numberIn(statusFile_)) {
+            // Let tmux take the pane's last output and its end before anyone captures.
+            waitFor([&](const Screen&) {
+                return tmux({"display-message", "-p", "-t", "main", "#{pane_dead}"}).rfind("1", 0) == 0;
+            }, 2s);
+            return code;
         }
         if (std::chrono::steady_clock::now() >= deadline) return std::nullopt;
-        std::this_thread::sleep_for(40ms);
+        std::this_thread::sleep_for(20ms);
     }
 }
 
 bool ScreenSession::signal(int signalNumber) {
     if (!running()) return false;
-    std::string pid = tmux({"display-message", "-p", "-t", "main", "#{pane_pid}"});
-    int value = 0;
-    std::from_chars(pid.data(), pid.data() + pid.size(), value);
-    return value > 0 && ::kill(value, signalNumber) == 0;
+    std::optional<int> pid;
+    for (int i = 0; i < 250 && !(pid = numberIn(pidFile_)); ++i) std::this_thread::sleep_for(20ms);
+    return pid && *pid > 0 && ::kill(*pid, signalNumber) == 0;
 }
 
 void ScreenSession::resize(int columns, int rows) {

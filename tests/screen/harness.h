@@ -18,8 +18,10 @@
 //     EXPECT_EQ(s.waitForExit(), 0);
 //
 // Each session uses a private tmux server (tmux -L <unique name>) with no user configuration,
-// no status line, remain-on-exit on (so the exit code can be read), and TERM tmux-256color
-// (screen-256color or screen where that is missing). The server is killed by the destructor.
+// no status line, remain-on-exit on (the last screen stays readable), and TERM tmux-256color
+// (screen-256color or screen where that is missing). The program runs under a small launcher
+// (tb_screen_launch, built with this library) that records its pid and exit code in files.
+// The server is killed by the destructor.
 // Failures to run tmux throw std::runtime_error with tmux's own message.
 #pragma once
 
@@ -122,7 +124,9 @@ public:
     // "F1".."F12", "C-c" (Ctrl+C), "C-z" ...
     void sendKey(std::string_view name);
 
-    // The screen now.
+    // The screen now; once the program has ended, the screen as it left it (without tmux's
+    // "Pane is dead" line), unless it ended on the alternate screen (killed without restoring
+    // the terminal), where the top row is lost.
     Screen capture() const;
     // Waits until the text shows somewhere on the screen; false after the timeout.
     bool waitForText(std::string_view utf8, std::chrono::milliseconds timeout = 10s);
@@ -147,6 +151,8 @@ private:
 
     std::string socket_;
     std::filesystem::path configFile_;
+    std::filesystem::path statusFile_;   // written by the launcher when the program has ended
+    std::filesystem::path pidFile_;      // the program's pid, written by the launcher
     int columns_, rows_;
 };
 

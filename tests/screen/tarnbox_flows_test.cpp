@@ -9,6 +9,7 @@
 #include <string>
 
 #include "tests/screen/harness.h"
+#include "tests/screen/tarnbox_session.h"
 #include "tests/support/program_run.h"
 
 namespace tb::screen {
@@ -20,7 +21,7 @@ using tb::testing::writeFile;
 
 // One script serves as every child: it logs its name and its words, then does the least of
 // what the real child leaves in the Storage.
-constexpr const char* kStandIn = R"(#!/bin/sh
+constexpr const char* kStandIn = R"sh(#!/bin/sh
 name=$(basename "$0")
 { printf '%s' "$name"; for word in "$@"; do printf ' [%s]' "$word"; done; printf '\n'; } >> "$STANDIN_LOG"
 case "$name" in
@@ -33,7 +34,7 @@ case "$name" in
     echo "stored notes" > logofile; rm logofile ;;
 esac
 exit 0
-)";
+)sh";
 
 class TarnboxFlows : public ::testing::Test {
 protected:
@@ -52,7 +53,7 @@ protected:
     bool present(const char* name) const { return fs::exists(storage() / name); }
 
     LaunchOptions options(int archiveBytes) const {
-        LaunchOptions o((bin() / "tarnbox").string(), storage());
+        LaunchOptions o = tarnboxIn(storage(), dir_ / "exit-code", (bin() / "tarnbox").string());
         o.env["STANDIN_LOG"] = (dir_ / "children.log").string();
         o.env["STANDIN_ARCHIVE_BYTES"] = std::to_string(archiveBytes);
         return o;
@@ -109,7 +110,7 @@ TEST_F(TarnboxFlows, ChildrenGetTheirWordsNotesAreParkedAndQuitTidiesUp) {
     EXPECT_FALSE(present("filebakk"));
 
     s.sendText("q");
-    EXPECT_EQ(s.waitForExit(), 1);
+    EXPECT_EQ(exitCodeOf(dir_ / "exit-code"), 1);
     EXPECT_EQ(log(),
               "tbnotes [logofile]\n"
               "tbimage [b] [mydisk.lis]\n"
@@ -132,7 +133,7 @@ TEST_F(TarnboxFlows, ASmallArchiveIsDeletedAndEraseDataRunsTbpurge) {
     listWhat(s, "e", "*.LIS", "n");
     ASSERT_TRUE(mainScreenAfter(s, 4)) << log() << s.capture().text();
     s.sendText("q");
-    EXPECT_EQ(s.waitForExit(), 1);
+    EXPECT_EQ(exitCodeOf(dir_ / "exit-code"), 1);
     EXPECT_EQ(log(),
               "tbnotes [logofile]\n"
               "tbimage [a] [bad.lis]\n"

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "tests/screen/harness.h"
+#include "tests/screen/tarnbox_session.h"
 #include "tests/support/program_run.h"
 
 namespace tb::screen {
@@ -47,16 +48,17 @@ void expectFrame(const Screen& s, const Frame& f, Colours c, const char* what) {
     }
 }
 
-LaunchOptions tarnboxIn(const std::filesystem::path& dir) {
-    LaunchOptions o("tarnbox", dir);
-    o.env["TARNBOX_DRIVE_A"] = (dir / "none-a").string();
-    o.env["TARNBOX_DRIVE_B"] = (dir / "none-b").string();
-    return o;
-}
+// A temporary Storage folder and the file for TARNBOX's exit code beside it.
+struct Folder {
+    Folder() { std::filesystem::create_directory(storage); }
+    testing::TempDir dir;
+    std::filesystem::path storage = dir / "storage";
+    std::filesystem::path exitCode = dir / "exit-code";
+};
 
 TEST(TarnboxScreen, MainScreenShowsBannerTitleBarAndThreePanels) {
-    testing::TempDir dir;
-    ScreenSession s(tarnboxIn(dir.path()));
+    Folder dir;
+    ScreenSession s(tarnboxIn(dir.storage, dir.exitCode));
     ASSERT_TRUE(s.waitForText("(Q) uit")) << s.capture().text();
     Screen scr = s.capture();
 
@@ -105,12 +107,12 @@ TEST(TarnboxScreen, MainScreenShowsBannerTitleBarAndThreePanels) {
     expectColours(scr, 28, 22, {LightBlue, Blue}, "beyond the menu shadow");
 
     s.sendText("q");
-    EXPECT_EQ(s.waitForExit(), 1);
+    EXPECT_EQ(exitCodeOf(dir.exitCode), 1);
 }
 
 TEST(TarnboxScreen, RefusedNameShowsItsMessageThenThePromptAgain) {
-    testing::TempDir dir;
-    LaunchOptions o = tarnboxIn(dir.path());
+    Folder dir;
+    LaunchOptions o = tarnboxIn(dir.storage, dir.exitCode);
     o.env["TARNBOX_TIME_SCALE"] = "1";  // the two-second pause, so the message can be seen
     ScreenSession s(o);
     ASSERT_TRUE(s.waitForText("(Q) uit")) << s.capture().text();
@@ -122,11 +124,11 @@ TEST(TarnboxScreen, RefusedNameShowsItsMessageThenThePromptAgain) {
     EXPECT_EQ(prompt.text(19, 29, 59), "  type ESC + ENTER to Exit     ");
 
     s.sendText("a&b");
-    ASSERT_TRUE(s.waitForText("Disk File Name:  a&b")) << s.capture().text();
+    ASSERT_TRUE(s.waitForText("Disk File Name: a&b")) << s.capture().text();
     s.sendKey("Enter");
     ASSERT_TRUE(s.waitForText("Invalid filename")) << s.capture().text();
     Screen refused = s.capture();
-    EXPECT_EQ(refused.text(18, 29, 59), "      Invalid filename         ");
+    EXPECT_EQ(refused.text(18, 29, 59), "       Invalid filename        ");  // 23 characters from column 2
     EXPECT_EQ(refused.text(19, 29, 59), std::string(31, ' '));
     expectColours(refused, 35, 18, {Yellow, Brown}, "message");
 
@@ -141,7 +143,7 @@ TEST(TarnboxScreen, RefusedNameShowsItsMessageThenThePromptAgain) {
     s.sendKey("Enter");
     ASSERT_TRUE(s.waitForText("(Q) uit")) << s.capture().text();
     s.sendText("Q");
-    EXPECT_EQ(s.waitForExit(), 1);
+    EXPECT_EQ(exitCodeOf(dir.exitCode), 1);
 }
 
 }  // namespace

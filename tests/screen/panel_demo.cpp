@@ -1,0 +1,117 @@
+// tb_panel_demo: draws the three title panels of the main screen over the tiled banner and
+// the title bar, reads a line in the menu panel, shows it, and after one more key ends with
+// the typed count as its exit code, writing "typed: <line>" to standard output.
+// With the argument "colours" it shows a chart of all 16 x 8 colours, blinking too, instead.
+// It exists to prove the console, the renderer and the screen-test harness.
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "menu/panels.h"
+#include "platform/terminal.h"
+
+namespace {
+
+// Block letters for the logo panel, 5 rows of 5 columns each; '#' becomes a full block.
+constexpr const char* kLetters[7][5] = {
+    {"#####", "  #  ", "  #  ", "  #  ", "  #  "},   // T
+    {" ### ", "#   #", "#####", "#   #", "#   #"},   // A
+    {"#### ", "#   #", "#### ", "#  # ", "#   #"},   // R
+    {"#   #", "##  #", "# # #", "#  ##", "#   #"},   // N
+    {"#### ", "#   #", "#### ", "#   #", "#### "},   // B
+    {" ### ", "#   #", "#   #", "#   #", " ### "},   // O
+    {"#   #", " # # ", "  #  ", " # # ", "#   #"},   // X
+};
+
+// One of the five 51-character lines of line art.
+std::string logoLine(int row) {
+    std::string line = "    ";
+    for (int letter = 0; letter < 7; ++letter) {
+        if (letter) line += ' ';
+        for (const char* p = kLetters[letter][row]; *p; ++p) line += *p == '#' ? '\xDB' : ' ';
+    }
+    line.resize(51, ' ');
+    return line;
+}
+
+void drawMainScreen(tb::Terminal& t) {
+    tb::Console& c = t.console();
+    c.clearWindow();
+    tb::setCursor(t, tb::CursorShape::None);
+    tb::resetConsole(t);
+    tb::tileBanner(t, "TARNBOX 1.0", 1, 9);
+    tb::titleBar(t, "Disk  <=>  File   Usage  Center", 7, 0);
+
+    tb::drawPanel(t, 12, 5, 38, 12, 4);
+    c.setForeground(14);
+    tb::panelLine(t, "Diskette  Bank  ", 1);
+    tb::panelLine(t, "for the Storage", 2);
+
+    tb::drawPanel(t, 20, 9, 75, 16, 2);
+    c.setForeground(15);
+    for (int row = 0; row < 5; ++row) tb::panelLine(t, logoLine(row), row + 1);
+    tb::panelLine(t, std::string(43, ' ') + "Ver. 1.03", 6);
+
+    tb::drawPanel(t, 28, 13, 60, 21, 6);
+    tb::panelLine(t, "       MAIN MENU     ", 1);
+    tb::panelLine(t, "     =============   ", 2);
+    tb::panelLine(t, "      (D) isk To File   ", 3);
+    tb::panelLine(t, "      (F) ile To Disk   ", 4);
+    tb::panelLine(t, "      (E) rase Data     ", 5);
+    tb::panelLine(t, "      (Q) uit           ", 6);
+}
+
+// Row 2 + background: "A".."P" in foregrounds 0..15, three columns each; row 11 the same on
+// black with the blink bit.
+void drawColourChart(tb::Terminal& t) {
+    tb::Console& c = t.console();
+    for (int bg = 0; bg < 8; ++bg) {
+        for (int fg = 0; fg < 16; ++fg) {
+            c.setCell(1 + fg * 3, 2 + bg, tb::Cell{static_cast<std::uint8_t>('A' + fg), tb::makeAttribute(fg, bg)});
+        }
+    }
+    for (int fg = 0; fg < 16; ++fg) {
+        c.setCell(1 + fg * 3, 11, tb::Cell{static_cast<std::uint8_t>('A' + fg),
+                                           static_cast<std::uint8_t>(tb::makeAttribute(fg, 0) | 0x80)});
+    }
+    c.gotoXY(1, 13);
+    c.write("press a key");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string error;
+    std::unique_ptr<tb::Terminal> t = tb::openTerminal(tb::KeysNeeded::Yes, error);
+    if (!t) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return 1;
+    }
+    if (argc > 1 && std::string(argv[1]) == "colours") {
+        drawColourChart(*t);
+        t->readKey();
+        return 0;
+    }
+    drawMainScreen(*t);
+    tb::panelLine(*t, "  Disk File Name:              ", 3);
+    tb::panelLine(*t, "  press ENTER to confirm       ", 5);
+    tb::panelLine(*t, "", 6);
+    tb::setCursor(*t, tb::CursorShape::Normal);
+    t->console().gotoXY(19, 3);
+    tb::LineInput line = tb::readLine(*t, 15);
+    tb::setCursor(*t, tb::CursorShape::None);
+    tb::panelLine(*t, "  read: '" + line.text + "'", 5);
+    tb::panelLine(*t, "  typed: " + std::to_string(line.typed) + ", press a key", 6);
+    t->readKey();
+
+    tb::resetConsole(*t);
+    t->console().clearWindow();
+    tb::setCursor(*t, tb::CursorShape::Normal);
+    if (!t->writeStream(1, "typed: " + line.text + "\n")) {
+        t->shutdown();
+        std::perror("tb_panel_demo: standard output");
+        return 1;
+    }
+    t->shutdown();
+    return line.typed;
+}
