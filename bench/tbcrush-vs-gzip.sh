@@ -68,8 +68,8 @@ done
 # Peak memory on a 100 MB file of mixed text and binary bytes.
 rm -f ./*.txt arc.lis disk.img disk.gz
 rm -rf out && mkdir out
-for ((i = 0; i < 100; i++)); do cat "$fixtures/fd-mixed.img" "$fixtures/fd-docs.img"; done |
-  head -c 100000000 >big.dat
+for ((i = 0; i < 46; i++)); do cat "$fixtures/fd-mixed.img" "$fixtures/fd-docs.img"; done >big.dat
+truncate -s 100000000 big.dat
 measure bigpack.txt "$tbcrush" a big big.dat
 measure bigtest.txt "$tbcrush" t big
 measure bigextract.txt "$tbcrush" x big 'out\'
