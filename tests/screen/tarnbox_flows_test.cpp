@@ -9,7 +9,6 @@
 #include <string>
 
 #include "tests/screen/harness.h"
-#include "tests/screen/tarnbox_session.h"
 #include "tests/support/program_run.h"
 
 namespace tb::screen {
@@ -53,7 +52,7 @@ protected:
     bool present(const char* name) const { return fs::exists(storage() / name); }
 
     LaunchOptions options(int archiveBytes) const {
-        LaunchOptions o = tarnboxIn(storage(), dir_ / "exit-code", (bin() / "tarnbox").string());
+        LaunchOptions o((bin() / "tarnbox").string(), storage());
         o.env["STANDIN_LOG"] = (dir_ / "children.log").string();
         o.env["STANDIN_ARCHIVE_BYTES"] = std::to_string(archiveBytes);
         return o;
@@ -110,7 +109,7 @@ TEST_F(TarnboxFlows, ChildrenGetTheirWordsNotesAreParkedAndQuitTidiesUp) {
     EXPECT_FALSE(present("filebakk"));
 
     s.sendText("q");
-    EXPECT_EQ(exitCodeOf(dir_ / "exit-code"), 1);
+    EXPECT_EQ(s.waitForExit(), 1);
     EXPECT_EQ(log(),
               "tbnotes [logofile]\n"
               "tbimage [b] [mydisk.lis]\n"
@@ -133,7 +132,7 @@ TEST_F(TarnboxFlows, ASmallArchiveIsDeletedAndEraseDataRunsTbpurge) {
     listWhat(s, "e", "*.LIS", "n");
     ASSERT_TRUE(mainScreenAfter(s, 4)) << log() << s.capture().text();
     s.sendText("q");
-    EXPECT_EQ(exitCodeOf(dir_ / "exit-code"), 1);
+    EXPECT_EQ(s.waitForExit(), 1);
     EXPECT_EQ(log(),
               "tbnotes [logofile]\n"
               "tbimage [a] [bad.lis]\n"

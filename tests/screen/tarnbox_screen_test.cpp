@@ -5,7 +5,6 @@
 #include <string>
 
 #include "tests/screen/harness.h"
-#include "tests/screen/tarnbox_session.h"
 #include "tests/support/program_run.h"
 
 namespace tb::screen {
@@ -48,17 +47,9 @@ void expectFrame(const Screen& s, const Frame& f, Colours c, const char* what) {
     }
 }
 
-// A temporary Storage folder and the file for TARNBOX's exit code beside it.
-struct Folder {
-    Folder() { std::filesystem::create_directory(storage); }
-    testing::TempDir dir;
-    std::filesystem::path storage = dir / "storage";
-    std::filesystem::path exitCode = dir / "exit-code";
-};
-
 TEST(TarnboxScreen, MainScreenShowsBannerTitleBarAndThreePanels) {
-    Folder dir;
-    ScreenSession s(tarnboxIn(dir.storage, dir.exitCode));
+    testing::TempDir dir;
+    ScreenSession s(LaunchOptions("tarnbox", dir.path()));
     ASSERT_TRUE(s.waitForText("(Q) uit")) << s.capture().text();
     Screen scr = s.capture();
 
@@ -107,12 +98,12 @@ TEST(TarnboxScreen, MainScreenShowsBannerTitleBarAndThreePanels) {
     expectColours(scr, 28, 22, {LightBlue, Blue}, "beyond the menu shadow");
 
     s.sendText("q");
-    EXPECT_EQ(exitCodeOf(dir.exitCode), 1);
+    EXPECT_EQ(s.waitForExit(), 1);
 }
 
 TEST(TarnboxScreen, RefusedNameShowsItsMessageThenThePromptAgain) {
-    Folder dir;
-    LaunchOptions o = tarnboxIn(dir.storage, dir.exitCode);
+    testing::TempDir dir;
+    LaunchOptions o("tarnbox", dir.path());
     o.env["TARNBOX_TIME_SCALE"] = "1";  // the two-second pause, so the message can be seen
     ScreenSession s(o);
     ASSERT_TRUE(s.waitForText("(Q) uit")) << s.capture().text();
@@ -143,7 +134,7 @@ TEST(TarnboxScreen, RefusedNameShowsItsMessageThenThePromptAgain) {
     s.sendKey("Enter");
     ASSERT_TRUE(s.waitForText("(Q) uit")) << s.capture().text();
     s.sendText("Q");
-    EXPECT_EQ(exitCodeOf(dir.exitCode), 1);
+    EXPECT_EQ(s.waitForExit(), 1);
 }
 
 }  // namespace
