@@ -43,7 +43,14 @@ void Run::fatalError(int number, std::optional<std::string_view> name) {
     }
     workingIsOutput = false;
     archive.discard();
-    if (backupInPlace && dosfs::rename(backupName, archiveName) == 0) backupInPlace = false;
+    if (backupInPlace) {
+        if (dosfs::rename(backupName, archiveName) == 0) {
+            backupInPlace = false;
+        } else {
+            // Something took the archive's name meanwhile: say where the old archive waits.
+            screen.out("debug : Failed in restoring '" + backupName + "'.\n");
+        }
+    }
     if (temporary.isOpen() || temporaryExists) {
         temporary.discard();
         if (!copyBack) {

@@ -8,11 +8,14 @@ namespace tb::engine {
 
 namespace {
 
-// Eight key bytes as a number that orders like the bytes themselves (first byte highest).
-std::uint64_t loadKeyWord(const std::uint8_t* p) {
-    std::uint64_t v;
+template <typename Word>
+Word loadOrdered(const std::uint8_t* p) {
+    Word v;
     std::memcpy(&v, p, sizeof v);
-    if constexpr (std::endian::native == std::endian::little) v = __builtin_bswap64(v);
+    if constexpr (std::endian::native == std::endian::little) {
+        if constexpr (sizeof(Word) == 8) v = __builtin_bswap64(v);
+        else v = __builtin_bswap32(v);
+    }
     return v;
 }
 
@@ -24,27 +27,33 @@ struct Comparison {
 // Compares two 59-byte keys whose first `known` bytes are equal, eight bytes at a time. The
 // last word overlaps the one before, so nothing past the 59th byte is read; the bytes it reads
 // twice are equal, so they cannot hide a difference.
-[[gnu::always_inline]] inline Comparison compareKeys(const std::uint8_t* a, const std::uint8_t* b,
-                                                      unsigned known) {
+Comparison compareKeys(const std::uint8_t* a, const std::uint8_t* b, unsigned known) {
     constexpr unsigned lastWord = kMirror - 8;  // 51
+    std::uint64_t x, y;
     unsigned k = known;
-    for (;;) {
-        if (k > lastWord) {
-            if (k == kMirror) return {kMirror, false};
+    for (;; k += 8) {
+        if (k >= lastWord) {
             k = lastWord;
+            std::memcpy(&x, a + k, 8);
+            std::memcpy(&y, b + k, 8);
+            if (x == y) return {kMirror, false};
+            break;
         }
-        std::uint64_t x = loadKeyWord(a + k), y = loadKeyWord(b + k);
-        if (x != y) return {k + static_cast<unsigned>(std::countl_zero(x ^ y)) / 8, x < y};
-        if (k == lastWord) return {kMirror, false};
-        k += 8;
+        std::memcpy(&x, a + k, 8);
+        std::memcpy(&y, b + k, 8);
+        if (x != y) break;
     }
+    x = loadOrdered<std::uint64_t>(a + k);
+    y = loadOrdered<std::uint64_t>(b + k);
+    return {k + static_cast<unsigned>(std::countl_zero(x ^ y)) / 8, x < y};
 }
 
 }  // namespace
 
 void MatchFinder::clear() {
     treeHeads_.fill(kNone);
-    nodes_.fill(Node{0, {kNone, kNone}, kNone, 0});
+    nodes_.fill(Node{0, {kNone, kNone}});
+    places_.fill(Place{kNone, 0});
     matchLength_ = 0;
     matchCode_ = 0;
 }
@@ -56,8 +65,8 @@ void MatchFinder::insertAndFind(unsigned p) { insert<true>(p); }
 void MatchFinder::relink(unsigned parent, unsigned oldChild, unsigned newChild) {
     auto child = static_cast<std::uint16_t>(newChild);
     if (parent == kRootMark) {
-        unsigned slot = nodes_[oldChild].slot;
-        nodes_[newChild].slot = static_cast<std::uint16_t>(slot);
+        unsigned slot = places_[oldChild].slot;
+        places_[newChild].slot = static_cast<std::uint16_t>(slot);
         treeHeads_[slot] = child;
     } else {
         Node& up = nodes_[parent];
@@ -67,13 +76,15 @@ void MatchFinder::relink(unsigned parent, unsigned oldChild, unsigned newChild) 
 
 // newNode takes oldNode's place in its tree: its subtrees and its parent link.
 void MatchFinder::replace(unsigned oldNode, unsigned newNode) {
-    Node& o = nodes_[oldNode];
     Node& n = nodes_[newNode];
-    n = o;
-    nodes_[n.child[kSmaller]].parent = static_cast<std::uint16_t>(newNode);
-    nodes_[n.child[kLarger]].parent = static_cast<std::uint16_t>(newNode);
-    relink(n.parent, oldNode, newNode);
-    nodes_[oldNode].parent = kNone;
+    n.child[kSmaller] = nodes_[oldNode].child[kSmaller];
+    n.child[kLarger] = nodes_[oldNode].child[kLarger];
+    unsigned parent = places_[oldNode].parent;
+    places_[newNode].parent = static_cast<std::uint16_t>(parent);
+    places_[n.child[kSmaller]].parent = static_cast<std::uint16_t>(newNode);
+    places_[n.child[kLarger]].parent = static_cast<std::uint16_t>(newNode);
+    relink(parent, oldNode, newNode);
+    places_[oldNode].parent = kNone;
 }
 
 template <bool Find>
@@ -81,15 +92,14 @@ void MatchFinder::insert(unsigned p) {
     const std::uint8_t* ring = ring_.bytes.data();
     unsigned slot = ring[p] + 256u * ((ring[p + 1] ^ ring[p + 2]) & 0x7Fu);
     const std::uint8_t* key = ring + p + 1;
-    const std::uint64_t head = loadKeyWord(key);
+    const std::uint32_t head = loadOrdered<std::uint32_t>(key);
     Node& node = nodes_[p];
     node.keyHead = head;
     node.child[kSmaller] = node.child[kLarger] = kNone;
     unsigned q = treeHeads_[slot];
     if (q == kNone) {
         treeHeads_[slot] = static_cast<std::uint16_t>(p);
-        node.parent = kRootMark;
-        node.slot = static_cast<std::uint16_t>(slot);
+        places_[p] = Place{kRootMark, static_cast<std::uint16_t>(slot)};
         if (Find) matchLength_ = 0;
         return;
     }
@@ -98,7 +108,7 @@ void MatchFinder::insert(unsigned p) {
     unsigned boundSmaller = 0, boundLarger = 0;
     unsigned bestLength = 0, bestDistance = 0;
     for (;;) {
-        Node& other = nodes_[q];
+        const Node other = nodes_[q];
         unsigned k;
         bool smaller;
         if (head != other.keyHead) {
@@ -106,7 +116,7 @@ void MatchFinder::insert(unsigned p) {
             smaller = head < other.keyHead;
         } else {
             unsigned known = boundSmaller < boundLarger ? boundSmaller : boundLarger;
-            Comparison c = compareKeys(key, ring + q + 1, known > 8 ? known : 8);
+            Comparison c = compareKeys(key, ring + q + 1, known > 4 ? known : 4);
             k = c.equal;
             smaller = c.smaller;
             if (k == kMirror) {
@@ -128,13 +138,13 @@ void MatchFinder::insert(unsigned p) {
         // q is now the nearest node on the other side of p.
         if (smaller) boundLarger = k;
         else boundSmaller = k;
-        std::uint16_t& link = other.child[smaller ? kSmaller : kLarger];
-        if (link == kNone) {
-            link = static_cast<std::uint16_t>(p);
-            node.parent = static_cast<std::uint16_t>(q);
+        unsigned next = smaller ? other.child[kSmaller] : other.child[kLarger];
+        if (next == kNone) {
+            nodes_[q].child[smaller ? kSmaller : kLarger] = static_cast<std::uint16_t>(p);
+            places_[p].parent = static_cast<std::uint16_t>(q);
             break;
         }
-        q = link;
+        q = next;
     }
     if (Find) {
         matchLength_ = bestLength;
@@ -143,9 +153,9 @@ void MatchFinder::insert(unsigned p) {
 }
 
 void MatchFinder::deleteNode(unsigned p) {
-    Node& node = nodes_[p];
-    if (node.parent == kNone) return;
-    unsigned smaller = node.child[kSmaller], larger = node.child[kLarger];
+    unsigned parent = places_[p].parent;
+    if (parent == kNone) return;
+    unsigned smaller = nodes_[p].child[kSmaller], larger = nodes_[p].child[kLarger];
     unsigned q;
     if (smaller == kNone) {
         q = larger;
@@ -156,19 +166,19 @@ void MatchFinder::deleteNode(unsigned p) {
         if (nodes_[q].child[kLarger] != kNone) {
             // The largest position of p's smaller subtree leaves its place to its smaller child.
             do q = nodes_[q].child[kLarger]; while (nodes_[q].child[kLarger] != kNone);
-            unsigned qParent = nodes_[q].parent;
+            unsigned qParent = places_[q].parent;
             unsigned qSmaller = nodes_[q].child[kSmaller];
             nodes_[qParent].child[kLarger] = static_cast<std::uint16_t>(qSmaller);
-            nodes_[qSmaller].parent = static_cast<std::uint16_t>(qParent);
+            places_[qSmaller].parent = static_cast<std::uint16_t>(qParent);
             nodes_[q].child[kSmaller] = static_cast<std::uint16_t>(smaller);
-            nodes_[smaller].parent = static_cast<std::uint16_t>(q);
+            places_[smaller].parent = static_cast<std::uint16_t>(q);
         }
         nodes_[q].child[kLarger] = static_cast<std::uint16_t>(larger);
-        nodes_[larger].parent = static_cast<std::uint16_t>(q);
+        places_[larger].parent = static_cast<std::uint16_t>(q);
     }
-    nodes_[q].parent = node.parent;
-    relink(node.parent, p, q);
-    node.parent = kNone;
+    places_[q].parent = static_cast<std::uint16_t>(parent);
+    relink(parent, p, q);
+    places_[p].parent = kNone;
 }
 
 }  // namespace tb::engine

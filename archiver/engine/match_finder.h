@@ -40,15 +40,18 @@ public:
     unsigned matchCode() const { return matchCode_; }
 
     // For tests: whether p is in a tree.
-    bool contains(unsigned p) const { return nodes_[p].parent != kNone; }
+    bool contains(unsigned p) const { return places_[p].parent != kNone; }
 
 private:
-    // The links of one position and the first eight bytes of its key, together so that a step
-    // down a tree mostly touches this one record. The spare node at index 4096 (kNone) lets
-    // links of a missing node be set without a test.
+    // What a step down a tree reads of a position: the first four bytes of its key and its
+    // children, in 8 bytes so that the records of all positions stay in the first-level cache.
+    // The spare record at index 4096 (kNone) lets links of a missing node be set without a test.
     struct Node {
-        std::uint64_t keyHead;   // key bytes 1..8 as a number ordered like the bytes
+        std::uint32_t keyHead;   // key bytes 1..4 as a number ordered like the bytes
         std::uint16_t child[2];  // smallerChild, largerChild
+    };
+    // What only insertion at a root, replacement and removal need.
+    struct Place {
         std::uint16_t parent;    // treeParent: a position, kRootMark or kNone (absent)
         std::uint16_t slot;      // headSlot, valid for roots
     };
@@ -62,6 +65,7 @@ private:
     const TextRing& ring_;
     std::array<std::uint16_t, kTreeCount> treeHeads_{};
     std::array<Node, kRingSize + 1> nodes_{};
+    std::array<Place, kRingSize + 1> places_{};
     unsigned matchLength_ = 0;
     unsigned matchCode_ = 0;
 };
