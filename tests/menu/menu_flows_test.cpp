@@ -220,6 +220,20 @@ TEST_F(MenuFlows, NotesInTheWayAfterTbcloneStayParkedUntilQuit) {
     EXPECT_FALSE(present("OTHER.IMG"));
 }
 
+TEST_F(MenuFlows, TbcloneDoesNotRunWhenTheNotesCannotBeParked) {
+    writeFile("logofile", "mine");
+    writeFile("filebakk", "taken");
+    for (int n = 1; n <= 99; ++n) {
+        std::string digits = std::to_string(n);
+        writeFile(std::string("filebakk").substr(0, 8 - digits.size()) + digits, "taken");
+    }
+    term.type("fq");
+    EXPECT_EQ(menu.run(), 1);
+    EXPECT_EQ(lines, std::vector<std::string>{"del *.img"});
+    EXPECT_EQ(readFile("logofile"), "mine");
+    EXPECT_TRUE(term.shown(panelRow(3), "logofile can't be parked"));
+}
+
 TEST_F(MenuFlows, QuitGivesFilebakkItsNameBackAndDeletesImages) {
     writeFile("filebakk", "notes of an earlier run");
     writeFile("mydisk.img", "image");
