@@ -3,6 +3,8 @@
 tb_test(tbcrush_names_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/tbcrush_names_test.cpp
         DEPS tb_archiver)
 tb_test(tbcrush_cli_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/tbcrush_cli_test.cpp DEPS tb_archiver)
+tb_test(tbcrush_fatal_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/tbcrush_fatal_test.cpp
+        DEPS tb_archiver tb_testsupport)
 
 add_library(tb_tbcrush_program_support STATIC
   ${CMAKE_CURRENT_LIST_DIR}/tbcrush_program_support.cpp)

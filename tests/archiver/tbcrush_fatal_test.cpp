@@ -1,0 +1,116 @@
+// Unit tests of the archiver's error routine: what it closes, deletes and restores, in which
+// situation, and the exit code it ends the run with.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+
+#include "archiver/run_state.h"
+#include "platform/dosfs.h"
+#include "platform/terminal.h"
+#include "tests/support/program_run.h"
+
+namespace tb::archiver {
+namespace {
+
+using tb::testing::readFile;
+using tb::testing::TempDir;
+using tb::testing::writeFile;
+
+struct Files {
+    TempDir dir;
+    std::string archive = (dir / "arc.lis").string();
+    std::string backup = (dir / "moxen.)1(").string();
+    std::string temporary = (dir / "moxen.)2(").string();
+    std::string source = (dir / "source.txt").string();
+};
+
+int exitCodeOf(Run& run, int number) {
+    try {
+        run.fatalError(number);
+    } catch (const FatalExit& e) {
+        return e.code;
+    }
+    return -1;
+}
+
+TEST(FatalError, DuringAnUpdateRestoresTheOldArchiveAndDeletesTheTemporaryOne) {
+    Files f;
+    writeFile(f.backup, "old archive");
+    writeFile(f.temporary, "half a new archive");
+    writeFile(f.source, "being packed");
+    HeadlessTerminal terminal;
+    archiver::Run run(terminal, CommandLine{});
+    run.line.modifying = true;
+    run.archiveName = f.archive;
+    run.backupName = f.backup;
+    run.temporaryName = f.temporary;
+    run.backupInPlace = true;
+    run.temporaryExists = true;
+    run.archive.attach(dosfs::openRead(f.backup));
+    run.temporary.attach(dosfs::openRead(f.temporary));
+    run.working.attach(dosfs::openRead(f.source));
+    EXPECT_EQ(exitCodeOf(run, 17), 2);
+    EXPECT_EQ(readFile(f.archive), "old archive");
+    EXPECT_FALSE(std::filesystem::exists(f.backup));
+    EXPECT_FALSE(std::filesystem::exists(f.temporary));
+    EXPECT_EQ(readFile(f.source), "being packed");  // a source is only closed
+    EXPECT_FALSE(run.archive.isOpen() || run.temporary.isOpen() || run.working.isOpen());
+}
+
+TEST(FatalError, DuringTheCopyBackKeepsTheTemporaryArchiveAndEndsWith3) {
+    Files f;
+    writeFile(f.backup, "old archive");
+    writeFile(f.temporary, "the complete new archive");
+    writeFile(f.archive, "half cop");
+    HeadlessTerminal terminal;
+    archiver::Run run(terminal, CommandLine{});
+    run.line.modifying = true;
+    run.archiveName = f.archive;
+    run.backupName = f.backup;
+    run.temporaryName = f.temporary;
+    run.backupInPlace = true;
+    run.temporaryExists = true;
+    run.copyBack = true;
+    run.archive.attach(dosfs::openReadWrite(f.archive));
+    run.temporary.attach(dosfs::openRead(f.temporary));
+    EXPECT_EQ(exitCodeOf(run, 14), 3);
+    EXPECT_EQ(readFile(f.archive), "old archive");  // the half copy gone, the old one back
+    EXPECT_EQ(readFile(f.temporary), "the complete new archive");
+    EXPECT_FALSE(std::filesystem::exists(f.backup));
+}
+
+TEST(FatalError, DeletesTheHalfWrittenOutputOfEButNothingElse) {
+    Files f;
+    std::string output = (f.dir / "logofile").string();
+    writeFile(f.archive, "the archive being read");
+    writeFile(output, "half");
+    HeadlessTerminal terminal;
+    archiver::Run run(terminal, CommandLine{});
+    run.archiveName = f.archive;
+    run.outputPath = output;
+    run.archive.attach(dosfs::openRead(f.archive));
+    run.working.attach(dosfs::openReadWrite(output));
+    run.workingIsOutput = true;
+    EXPECT_EQ(exitCodeOf(run, 14), 2);
+    EXPECT_FALSE(std::filesystem::exists(output));
+    EXPECT_EQ(readFile(f.archive), "the archive being read");
+}
+
+TEST(FatalError, WritesTheMessageAndTheNameToStandardError) {
+    HeadlessTerminal terminal(std::deque<int>{}, true);
+    archiver::Run run(terminal, CommandLine{});
+    try {
+        run.fatalError(5, "ARC.LIS");
+    } catch (const FatalExit& e) {
+        EXPECT_EQ(e.code, 2);
+    }
+    // The stream output lands at the cursor of the message window: a line end, the blank of
+    // message 5 and the name.
+    bool found = false;
+    for (int row = 1; row <= 25; ++row)
+        found = found || terminal.console().rowText(row).find("  : 'ARC.LIS'") != std::string::npos;
+    EXPECT_TRUE(found);
+}
+
+}  // namespace
+}  // namespace tb::archiver
