@@ -1,8 +1,11 @@
 // TARNBOX's flows as a program: a copy of it in a temporary folder with stand-in children
 // beside it (scripts that log the words they get), driven by keys in tmux. Shows what the
 // children receive, the parking of the notes around tbclone, that Ctrl+C and Ctrl+\ sent to
-// TARNBOX while a child runs do not end it, and what Quit leaves behind.
+// TARNBOX while a child runs do not end it, that SIGTERM gives parked notes back, and what
+// Quit leaves behind.
 #include <gtest/gtest.h>
+
+#include <signal.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -119,6 +122,19 @@ TEST_F(TarnboxFlows, ChildrenGetTheirWordsNotesAreParkedAndQuitTidiesUp) {
     EXPECT_EQ(readFile(storage() / "logofile"), "notes of the day\r\n");
     EXPECT_FALSE(present("mydisk.img"));
     EXPECT_TRUE(present("mydisk.lis"));
+}
+
+TEST_F(TarnboxFlows, NotesParkedForFileToDiskComeBackWhenSigtermEndsTarnbox) {
+    writeFile(storage() / "logofile", "mine");
+    ScreenSession s(options(1300));
+    ASSERT_TRUE(s.waitForText("(Q) uit")) << s.capture().text();
+    s.sendText("f");
+    ASSERT_TRUE(s.waitForText("List What ?")) << s.capture().text();
+    ASSERT_TRUE(present("filebakk"));
+    ASSERT_TRUE(s.signal(SIGTERM));
+    EXPECT_EQ(s.waitForExit(), 128 + SIGTERM);
+    EXPECT_EQ(readFile(storage() / "logofile"), "mine");
+    EXPECT_FALSE(present("filebakk"));
 }
 
 TEST_F(TarnboxFlows, ASmallArchiveIsDeletedAndEraseDataRunsTbpurge) {
