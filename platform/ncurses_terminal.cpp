@@ -143,8 +143,8 @@ bool NcursesTerminal::setUp(std::string& error) {
                 }
             }
         } else if (COLOR_PAIRS >= 64) {
-            // Pair fg * 8 + bg; black on black (pair 0, which ncurses keeps for the default
-            // colours) is drawn as blanks of grey on black instead, which looks the same.
+            // Pair fg * 8 + bg, the bright colours in bold; pair 0 stays ncurses' default
+            // colours (see drawRow for black on black).
             colours_ = ColourMode::EightAndBold;
             for (int fg = 0; fg < 8; ++fg) {
                 for (int bg = 0; bg < 8; ++bg) {
@@ -185,11 +185,17 @@ void NcursesTerminal::drawRow(int row) {
                 break;
             case ColourMode::EightAndBold:
                 pair = static_cast<short>((fg & 7) * 8 + bg);
-                if (pair == 0) {
-                    pair = 7 * 8;
-                    text[0] = L' ';
-                }
                 if (fg & 8) attrs |= A_BOLD;
+                if (pair == 0) {
+                    // Pair 0 is the terminal's default colours: black on black is drawn as
+                    // blanks, and dark grey on black (the shadows) as dim light grey.
+                    pair = 7 * 8;
+                    if (fg & 8) {
+                        attrs = (attrs & ~A_BOLD) | A_DIM;
+                    } else {
+                        text[0] = L' ';
+                    }
+                }
                 break;
             case ColourMode::None:
                 if (bg != 0) attrs |= A_REVERSE;

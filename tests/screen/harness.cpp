@@ -97,8 +97,11 @@ void SgrState::apply(std::string_view params) {
             pen = ScreenCell{};
         } else if (v == 1) {
             pen.bold = true;
+        } else if (v == 2) {
+            pen.dim = true;
         } else if (v == 22) {
             pen.bold = false;
+            pen.dim = false;
         } else if (v == 5 || v == 6) {
             pen.blink = true;
         } else if (v == 25) {
@@ -198,6 +201,7 @@ int Screen::foreground(int column, int row) const {
     const ScreenCell& c = at(column, row);
     int colour = c.reverse ? c.bg : c.fg;
     if (colour >= 0 && colour < 8 && c.bold && !c.reverse) colour += 8;
+    if (colour == 7 && c.dim && !c.reverse) return 8;
     return pcColour(colour);
 }
 

@@ -45,6 +45,7 @@ struct ScreenCell {
     int fg = -1;               // terminal colour 0..255; -1 = the terminal's default
     int bg = -1;
     bool bold = false;
+    bool dim = false;
     bool blink = false;
     bool reverse = false;
 };
@@ -59,7 +60,7 @@ class Screen {
 public:
     Screen(int columns, int rows);
     // Parses the output of `capture-pane -p -e -N`: UTF-8 text with SGR sequences
-    // (0, 1, 22, 5, 25, 7, 27, 30-37, 39, 40-47, 49, 90-97, 100-107, 38;5;n, 48;5;n).
+    // (0, 1, 2, 22, 5, 25, 7, 27, 30-37, 39, 40-47, 49, 90-97, 100-107, 38;5;n, 48;5;n).
     // Lines or cells missing from the capture stay blank in default colours; others are ignored.
     static Screen parse(std::string_view captured, int columns, int rows);
 
@@ -69,9 +70,9 @@ public:
     // The cell at (column, row); throws std::out_of_range outside the screen.
     const ScreenCell& at(int column, int row) const;
     const std::string& glyph(int column, int row) const { return at(column, row).glyph; }
-    // PC colours of a cell as the suite's renderer sets them: the foreground 0..15 (bold lifts
-    // 0..7 to 8..15, for terminals of 8 colours), the background 0..7 or more; reverse video
-    // swaps the two; -1 for the terminal's default colour.
+    // PC colours of a cell as the suite's renderer sets them: the foreground 0..15 (for
+    // terminals of 8 colours, bold lifts 0..7 to 8..15 and dim light grey is dark grey 8), the
+    // background 0..7 or more; reverse video swaps the two; -1 for the terminal's default.
     int foreground(int column, int row) const;
     int background(int column, int row) const;
     bool blink(int column, int row) const { return at(column, row).blink; }

@@ -27,6 +27,7 @@ TEST(ScreenParse, TurnsSgrSequencesIntoPcColours) {
         {"\x1b[31m\x1b[0mX", -1, -1, false},      // reset
         {"\x1b[7;32;40mX", 0, 2, false},          // reverse swaps
         {"\x1b[31;5m\x1b[25;39mX", -1, -1, false},
+        {"\x1b[2;37;40mX", 8, 0, false},          // dim light grey is dark grey
     };
     for (const auto& c : cases) {
         Screen s = Screen::parse(c.captured, 80, 25);

@@ -128,26 +128,37 @@ TEST(PanelDemo, LeavesRedirectedStandardOutputUnchanged) {
     EXPECT_FALSE(s.capture().contains("typed:"));
 }
 
+// With 16 colours (tmux-256color) the bright ones are colours 8 to 15; with 8 (screen) they
+// are bold, and black on black is drawn as blanks in grey on black.
 TEST(PanelDemo, ShowsAllSixteenColoursAndBlink) {
-    testing::TempDir dir;
-    ScreenSession s(LaunchOptions("tb_panel_demo", dir.path(), {"colours"}));
-    ASSERT_TRUE(s.waitForText("press a key"));
-    const Screen scr = s.capture();
-    for (int bg = 0; bg < 8; ++bg) {
-        for (int fg = 0; fg < 16; ++fg) {
-            const int x = 1 + fg * 3, y = 2 + bg;
-            EXPECT_EQ(scr.glyph(x, y), std::string(1, static_cast<char>('A' + fg)));
-            EXPECT_EQ(scr.foreground(x, y), fg) << "fg " << fg << " bg " << bg;
-            EXPECT_EQ(scr.background(x, y), bg) << "fg " << fg << " bg " << bg;
-            EXPECT_FALSE(scr.blink(x, y));
+    for (const char* term : {"", "screen"}) {
+        testing::TempDir dir;
+        LaunchOptions o("tb_panel_demo", dir.path(), {"colours"});
+        if (*term) o.env["TERM"] = term;
+        ScreenSession s(o);
+        ASSERT_TRUE(s.waitForText("press a key")) << term;
+        const Screen scr = s.capture();
+        for (int bg = 0; bg < 8; ++bg) {
+            for (int fg = 0; fg < 16; ++fg) {
+                const int x = 1 + fg * 3, y = 2 + bg;
+                if (*term && fg == 0 && bg == 0) {
+                    EXPECT_EQ(scr.glyph(x, y), " ");
+                    EXPECT_EQ(scr.background(x, y), 0);
+                    continue;
+                }
+                EXPECT_EQ(scr.glyph(x, y), std::string(1, static_cast<char>('A' + fg)));
+                EXPECT_EQ(scr.foreground(x, y), fg) << term << " fg " << fg << " bg " << bg;
+                EXPECT_EQ(scr.background(x, y), bg) << term << " fg " << fg << " bg " << bg;
+                EXPECT_FALSE(scr.blink(x, y));
+            }
         }
+        for (int fg = 1; fg < 16; ++fg) {
+            EXPECT_TRUE(scr.blink(1 + fg * 3, 11)) << term << " " << fg;
+            EXPECT_EQ(scr.foreground(1 + fg * 3, 11), fg) << term;
+        }
+        s.sendKey("Escape");
+        EXPECT_EQ(s.waitForExit(), 0);
     }
-    for (int fg = 0; fg < 16; ++fg) {
-        EXPECT_TRUE(scr.blink(1 + fg * 3, 11)) << fg;
-        EXPECT_EQ(scr.foreground(1 + fg * 3, 11), fg);
-    }
-    s.sendKey("Escape");
-    EXPECT_EQ(s.waitForExit(), 0);
 }
 
 TEST(PanelDemo, RefusesATerminalSmallerThan80x25) {
