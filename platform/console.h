@@ -74,7 +74,9 @@ public:
     void putChar(std::uint8_t c);
     void write(std::string_view bytes);
     // Writes as a DOS program's standard output does: like write(), but with the whole screen as
-    // the window and line feed acting as carriage return + line feed. The window is kept.
+    // the window, line feed acting as carriage return + line feed and tab as blanks up to the
+    // next multiple of 8 columns, in the current attribute. The window is kept; the cursor keeps
+    // its screen position, moved into the window when it lies outside.
     void writeStream(std::string_view bytes);
 
     // Fills the window with blanks in the current attribute; cursor to (1, 1).
@@ -88,14 +90,16 @@ public:
     void scrollUp();
 
     // --- rectangles (screen coordinates), row by row ---
-    // Refused (false, nothing read or written) when the rectangle reaches beyond the screen.
+    // Refused (false, nothing read or written) when the rectangle reaches beyond the screen or
+    // is empty, and for writeRect when `cells` holds fewer than the rectangle's cells.
     bool readRect(const Rect& r, std::vector<Cell>& out) const;
     bool writeRect(const Rect& r, const std::vector<Cell>& cells);
 
     // --- direct access (screen coordinates); out-of-screen reads give a default cell ---
     Cell cell(int column, int row) const;
     void setCell(int column, int row, Cell c);
-    // The characters of one screen row as code page 437 bytes (80 of them).
+    // The characters of one screen row as code page 437 bytes (80 of them; "" for a row
+    // outside the screen).
     std::string rowText(int row) const;
 
     // Bumped by every change to a cell, the cursor or its shape; lets a renderer skip work.

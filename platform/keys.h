@@ -19,6 +19,14 @@ constexpr int Up = 72, Down = 80, Left = 75, Right = 77, Home = 71, End = 79, Pa
 constexpr int kExtended = 0x100;
 constexpr int kEsc = 27, kEnter = 13, kBackspace = 8;
 
+// What it understands: plain bytes (127 as Backspace 8, 0 as the extended key 3 of Ctrl+@);
+// CSI and SS3 sequences of xterm, VT220, rxvt, the Linux console, tmux and screen for the
+// cursor and editing keys and F1..F12, Ctrl with the cursor keys as the PC's own codes
+// (Ctrl+Left 115, Ctrl+Right 116, Ctrl+End 117, Ctrl+PgDn 118, Ctrl+Home 119, Ctrl+PgUp 132),
+// Shift/Ctrl/Alt with F1..F10 as 84../94../104.., Shift+Tab as 15; the application keypad as
+// the bytes it stands for. Unknown sequences are dropped whole. ESC followed by anything but
+// '[' or 'O' is Esc and then that key. UTF-8 characters give their code page 437 byte when it
+// is 0x80 or above; others, broken sequences and stray bytes are dropped.
 class KeyDecoder {
 public:
     // Milliseconds after a lone ESC (or an unfinished sequence) before it counts as Esc alone.
