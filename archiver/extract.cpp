@@ -88,6 +88,70 @@ bool prepareDirectories(Run& run, const std::string& path) {
     return true;
 }
 
+// Expands one selected entry into its output (E: the file at run.outputPath; T: nothing;
+// P: printSink, the pager file when toPagerFile) and checks its CRC.
+void expandEntry(Run& run, const engine::EntryHeader& header, const std::string& stored,
+                 engine::ByteSink* printSink, bool toPagerFile) {
+    const char command = run.line.command;
+    SwitchSet& sw = run.switches();
+    auto print = [&](std::string_view text) {
+        printSink->write(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+    };
+    bool coded = header.method() == engine::kMethodCoded;
+    // The output of this entry.
+    NullSink nothing;
+    engine::ByteSink* target = &nothing;
+    run.codec.out_buffering = engine::OutputBuffering::Blocks;
+    if (command == 'E') {
+        run.working.attach(run.openOrFail(run.outputPath, OpenMode::Write, 14));
+        run.workingIsOutput = true;
+        run.codec.output_name = run.outputPath;
+        target = &run.working;
+    } else if (command == 'P') {
+        target = printSink;
+        if (sw.v != 2) print("<<< " + stored + " >>>\n");
+        if (sw.v != 0) run.screen.window("thiis" + stored + " ");
+        if (!toPagerFile && run.screen.outputIsConsole()) {
+            sw.n = 1;
+            run.codec.out_buffering = engine::OutputBuffering::PerByte;
+        }
+    }
+    run.progress.begin(run.codec, header.fileSize(),
+                       command == 'T' ? "Testing " : "Unpacking",
+                       sw.n ? engine::Ticks::Hidden : engine::Ticks::Shown);
+    LimitedSink exact(*target, header.fileSize());
+    run.codec.in = &run.archive;
+    run.codec.out = &exact;
+    run.codec.remaining = header.fileSize();
+    run.codec.crc = 0;
+    run.codec.input_name = run.archiveName;
+    if (coded) {
+        run.check(engine::decodeStream(run.codec));
+    } else {
+        run.codec.copy_with_crc = true;
+        engine::CodecResult copied = engine::copyBlock(run.codec, header.fileSize());
+        run.codec.copy_with_crc = false;
+        run.check(copied);
+    }
+    if (command == 'E') {
+        if (!run.working.close()) run.fatalError(14, run.outputPath);
+        run.workingIsOutput = false;
+        if (dosfs::setDateTime(run.outputPath, header.date(), header.time()) != 0 ||
+            dosfs::setAttributes(run.outputPath,
+                                 static_cast<std::uint8_t>(header.attributeWord())) != 0)
+            run.screen.showStatus("Date or attributes not set", run.outputPath);
+    } else if (command == 'P') {
+        if (toPagerFile && !run.working.flush()) run.fatalError(14, run.outputPath);
+        if (sw.v != 2) print("\n");
+    }
+    if (header.hasCrc() && header.crc() != run.codec.crc) {
+        run.exitStatus = 1;
+        run.screen.out("CRC err\n");
+    } else if (!(command == 'P' && sw.v == 0)) {
+        run.screen.window(command == 'T' ? " Tested " : " Done !");
+    }
+}
+
 }  // namespace
 
 bool prepareOutputPath(Run& run, const std::string& path, const engine::EntryHeader& header) {
@@ -231,58 +295,7 @@ std::uint32_t extractEntries(Run& run, engine::ByteSink* output) {
             run.screen.window("Skipped : '" + stored + "' : CRC not supported\n");
         } else {
             ++expanded;
-            // The output of this entry.
-            NullSink nothing;
-            engine::ByteSink* target = &nothing;
-            run.codec.out_buffering = engine::OutputBuffering::Blocks;
-            if (command == 'E') {
-                run.working.attach(run.openOrFail(run.outputPath, OpenMode::Write, 14));
-                run.workingIsOutput = true;
-                run.codec.output_name = run.outputPath;
-                target = &run.working;
-            } else if (command == 'P') {
-                target = printSink;
-                if (sw.v != 2) print("<<< " + stored + " >>>\n");
-                if (sw.v != 0) run.screen.window("thiis" + stored + " ");
-                if (!output && run.screen.outputIsConsole()) {
-                    sw.n = 1;
-                    run.codec.out_buffering = engine::OutputBuffering::PerByte;
-                }
-            }
-            run.progress.begin(run.codec, header.fileSize(),
-                               command == 'T' ? "Testing " : "Unpacking",
-                               sw.n ? engine::Ticks::Hidden : engine::Ticks::Shown);
-            LimitedSink exact(*target, header.fileSize());
-            run.codec.in = &run.archive;
-            run.codec.out = &exact;
-            run.codec.remaining = header.fileSize();
-            run.codec.crc = 0;
-            run.codec.input_name = run.archiveName;
-            if (coded) {
-                run.check(engine::decodeStream(run.codec));
-            } else {
-                run.codec.copy_with_crc = true;
-                engine::CodecResult copied = engine::copyBlock(run.codec, header.fileSize());
-                run.codec.copy_with_crc = false;
-                run.check(copied);
-            }
-            if (command == 'E') {
-                if (!run.working.close()) run.fatalError(14, run.outputPath);
-                run.workingIsOutput = false;
-                if (dosfs::setDateTime(run.outputPath, header.date(), header.time()) != 0 ||
-                    dosfs::setAttributes(run.outputPath,
-                                         static_cast<std::uint8_t>(header.attributeWord())) != 0)
-                    run.screen.showStatus("Date or attributes not set", run.outputPath);
-            } else if (command == 'P') {
-                if (output && !run.working.flush()) run.fatalError(14, run.outputPath);
-                if (sw.v != 2) print("\n");
-            }
-            if (header.hasCrc() && header.crc() != run.codec.crc) {
-                run.exitStatus = 1;
-                run.screen.out("CRC err\n");
-            } else if (!(command == 'P' && sw.v == 0)) {
-                run.screen.window(command == 'T' ? " Tested " : " Done !");
-            }
+            expandEntry(run, header, stored, printSink, output != nullptr);
         }
         if (!run.archive.seek(nextHeader)) run.fatalError(5, run.archiveName);
     }

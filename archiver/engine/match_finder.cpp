@@ -108,17 +108,21 @@ void MatchFinder::insert(unsigned p) {
     unsigned boundSmaller = 0, boundLarger = 0;
     unsigned bestLength = 0, bestDistance = 0;
     for (;;) {
-        const Node other = nodes_[q];
+        // One load brings the key head and both children; the side is chosen by arithmetic, so
+        // that the step has no branch on the (unpredictable) direction.
+        std::uint64_t record;
+        std::memcpy(&record, &nodes_[q], sizeof record);
+        auto otherHead = static_cast<std::uint32_t>(record);
         unsigned k;
-        bool smaller;
-        if (head != other.keyHead) {
-            k = static_cast<unsigned>(std::countl_zero(head ^ other.keyHead)) / 8;
-            smaller = head < other.keyHead;
+        unsigned side;
+        if (head != otherHead) {
+            k = static_cast<unsigned>(std::countl_zero(head ^ otherHead)) / 8;
+            side = head > otherHead;  // kLarger when p's key is the larger one
         } else {
             unsigned known = boundSmaller < boundLarger ? boundSmaller : boundLarger;
             Comparison c = compareKeys(key, ring + q + 1, known > 4 ? known : 4);
             k = c.equal;
-            smaller = c.smaller;
+            side = c.smaller ? kSmaller : kLarger;
             if (k == kMirror) {
                 if (Find) {
                     matchLength_ = kMaxMatch;
@@ -136,11 +140,13 @@ void MatchFinder::insert(unsigned p) {
             }
         }
         // q is now the nearest node on the other side of p.
-        if (smaller) boundLarger = k;
-        else boundSmaller = k;
-        unsigned next = smaller ? other.child[kSmaller] : other.child[kLarger];
+        unsigned kSide = side == kLarger ? boundSmaller : boundLarger;
+        boundSmaller = side == kLarger ? k : boundSmaller;
+        boundLarger = side == kLarger ? boundLarger : k;
+        (void)kSide;
+        auto next = static_cast<unsigned>(record >> (32 + 16 * side)) & 0xFFFFu;
         if (next == kNone) {
-            nodes_[q].child[smaller ? kSmaller : kLarger] = static_cast<std::uint16_t>(p);
+            nodes_[q].child[side] = static_cast<std::uint16_t>(p);
             places_[p].parent = static_cast<std::uint16_t>(q);
             break;
         }
