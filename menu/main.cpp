@@ -23,8 +23,8 @@ int main() {
     std::string error;
     auto terminal = tb::openTerminal(tb::KeysNeeded::Yes, error);
     if (!terminal) {
-        if (error.empty()) error = "tarnbox needs a terminal of at least 80 x 25 to run in";
-        std::fprintf(stderr, "%s\n", error.c_str());
+        if (error.empty()) error = "A terminal of at least 80 x 25 is needed to run in.";
+        std::fprintf(stderr, "tarnbox: %s\n", error.c_str());
         return 1;
     }
     tb::installSignalFlags();

@@ -2,6 +2,7 @@
 #include "menu/mainmenu.h"
 
 #include <array>
+#include <utility>
 
 #include "menu/panels.h"
 #include "menu/validate.h"

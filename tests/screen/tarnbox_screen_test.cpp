@@ -137,5 +137,15 @@ TEST(TarnboxScreen, RefusedNameShowsItsMessageThenThePromptAgain) {
     EXPECT_EQ(s.waitForExit(), 1);
 }
 
+TEST(TarnboxScreen, TooSmallATerminalIsNamedAndEndsWithOne) {
+    testing::TempDir dir;
+    LaunchOptions o("tarnbox", dir.path());
+    o.columns = 70;
+    ScreenSession s(o);
+    EXPECT_EQ(s.waitForExit(), 1);
+    EXPECT_TRUE(s.capture().contains("tarnbox: ")) << s.capture().text();
+    EXPECT_TRUE(s.capture().contains("80 x 25")) << s.capture().text();
+}
+
 }  // namespace
 }  // namespace tb::screen
