@@ -12,25 +12,11 @@
 
 namespace {
 
-// Block letters for the logo panel, 5 rows of 5 columns each; '#' becomes a full block.
-constexpr const char* kLetters[7][5] = {
-    {"#####", "  #  ", "  #  ", "  #  ", "  #  "},   // T
-    {" ### ", "#   #", "#####", "#   #", "#   #"},   // A
-    {"#### ", "#   #", "#### ", "#  # ", "#   #"},   // R
-    {"#   #", "##  #", "# # #", "#  ##", "#   #"},   // N
-    {"#### ", "#   #", "#### ", "#   #", "#### "},   // B
-    {" ### ", "#   #", "#   #", "#   #", " ### "},   // O
-    {"#   #", " # # ", "  #  ", " # # ", "#   #"},   // X
-};
-
-// One of the five 51-character lines of line art.
+// One of the five 51-character lines of line art: diagonal bands of shades and blocks.
 std::string logoLine(int row) {
-    std::string line = "    ";
-    for (int letter = 0; letter < 7; ++letter) {
-        if (letter) line += ' ';
-        for (const char* p = kLetters[letter][row]; *p; ++p) line += *p == '#' ? '\xDB' : ' ';
-    }
-    line.resize(51, ' ');
+    static const char kShades[] = "\xB0\xB1\xB2\xDB\xDB\xB2\xB1\xB0";
+    std::string line;
+    for (int i = 0; i < 51; ++i) line += kShades[(i + 2 * row) % 8];
     return line;
 }
 
