@@ -84,12 +84,15 @@ std::string Menu::askPattern(ListFlow flow) {
         LineInput in = readAnswer(terminal_, rows.inputColumn, kPatternLimit);
         PatternCheck check = checkPattern(cleanAnswer(in.text), in.typed);
 
-        if (check.outcome == PatternCheck::Outcome::Leave) return {};
-        if (check.outcome == PatternCheck::Outcome::Refused) {
-            const std::string_view refusal[4] = {"", kUnvalid, kTypeAgain, kCheckFirst};
+        auto refuse = [this](std::string_view message) {
+            const std::string_view refusal[4] = {"", message, kTypeAgain, kCheckFirst};
             beep(terminal_, kRefusalHz, kRefusalMs);
             showRows(refusal);
             pauseSeconds(terminal_, kRefusalPauseSeconds);
+        };
+        if (check.outcome == PatternCheck::Outcome::Leave) return {};
+        if (check.outcome == PatternCheck::Outcome::Refused) {
+            refuse(kUnvalid);
             continue;
         }
         if (check.outcome == PatternCheck::Outcome::Default) {
@@ -98,10 +101,7 @@ std::string Menu::askPattern(ListFlow flow) {
             pauseSeconds(terminal_, kRefusalPauseSeconds);
         }
         if (!dosfs::findFirst(check.pattern, dosfs::attr::Archive)) {
-            const std::string_view refusal[4] = {"", kNoSuchFiles, kTypeAgain, kCheckFirst};
-            beep(terminal_, kRefusalHz, kRefusalMs);
-            showRows(refusal);
-            pauseSeconds(terminal_, kRefusalPauseSeconds);
+            refuse(kNoSuchFiles);
             continue;
         }
         return check.pattern;
