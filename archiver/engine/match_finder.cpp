@@ -92,7 +92,7 @@ void MatchFinder::insert(unsigned p) {
     const std::uint8_t* ring = ring_.bytes.data();
     unsigned slot = ring[p] + 256u * ((ring[p + 1] ^ ring[p + 2]) & 0x7Fu);
     const std::uint8_t* key = ring + p + 1;
-    const std::uint32_t head = loadOrdered<std::uint32_t>(key);
+    const std::uint64_t head = loadOrdered<std::uint64_t>(key);
     Node& node = nodes_[p];
     node.keyHead = head;
     node.child[kSmaller] = node.child[kLarger] = kNone;
@@ -108,11 +108,7 @@ void MatchFinder::insert(unsigned p) {
     unsigned boundSmaller = 0, boundLarger = 0;
     unsigned bestLength = 0, bestDistance = 0;
     for (;;) {
-        // One load brings the key head and both children; the side is chosen by arithmetic, so
-        // that the step has no branch on the (unpredictable) direction.
-        std::uint64_t record;
-        std::memcpy(&record, &nodes_[q], sizeof record);
-        auto otherHead = static_cast<std::uint32_t>(record);
+        std::uint64_t otherHead = nodes_[q].keyHead;
         unsigned k;
         unsigned side;
         if (head != otherHead) {
@@ -120,7 +116,7 @@ void MatchFinder::insert(unsigned p) {
             side = head > otherHead;  // kLarger when p's key is the larger one
         } else {
             unsigned known = boundSmaller < boundLarger ? boundSmaller : boundLarger;
-            Comparison c = compareKeys(key, ring + q + 1, known > 4 ? known : 4);
+            Comparison c = compareKeys(key, ring + q + 1, known > 8 ? known : 8);
             k = c.equal;
             side = c.smaller ? kSmaller : kLarger;
             if (k == kMirror) {
@@ -140,11 +136,14 @@ void MatchFinder::insert(unsigned p) {
             }
         }
         // q is now the nearest node on the other side of p.
-        unsigned kSide = side == kLarger ? boundSmaller : boundLarger;
         boundSmaller = side == kLarger ? k : boundSmaller;
         boundLarger = side == kLarger ? boundLarger : k;
-        (void)kSide;
-        auto next = static_cast<unsigned>(record >> (32 + 16 * side)) & 0xFFFFu;
+        // The child is picked by a shift of both children at once, so that the step has no
+        // branch on the unpredictable side.
+        std::uint32_t children;
+        std::memcpy(&children, nodes_[q].child, sizeof children);
+        unsigned shift = 16 * (std::endian::native == std::endian::little ? side : 1 - side);
+        unsigned next = children >> shift & 0xFFFFu;
         if (next == kNone) {
             nodes_[q].child[side] = static_cast<std::uint16_t>(p);
             places_[p].parent = static_cast<std::uint16_t>(q);

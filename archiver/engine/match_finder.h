@@ -43,11 +43,11 @@ public:
     bool contains(unsigned p) const { return places_[p].parent != kNone; }
 
 private:
-    // What a step down a tree reads of a position: the first four bytes of its key and its
-    // children, in 8 bytes so that the records of all positions stay in the first-level cache.
+    // What a step down a tree reads of a position: the first eight bytes of its key and its
+    // children, in one 16-byte record.
     // The spare record at index 4096 (kNone) lets links of a missing node be set without a test.
     struct Node {
-        std::uint32_t keyHead;   // key bytes 1..4 as a number ordered like the bytes
+        std::uint64_t keyHead;   // key bytes 1..8 as a number ordered like the bytes
         std::uint16_t child[2];  // smallerChild, largerChild
     };
     // What only insertion at a root, replacement and removal need.
