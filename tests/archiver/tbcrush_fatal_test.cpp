@@ -24,6 +24,18 @@ struct Files {
     std::string source = (dir / "source.txt").string();
 };
 
+// The state of an update whose old archive waits under the backup name while the temporary
+// archive is written.
+void setUpUpdate(archiver::Run& run, const Files& f) {
+    run.line.modifying = true;
+    run.archiveName = f.archive;
+    run.backupName = f.backup;
+    run.temporaryName = f.temporary;
+    run.backupInPlace = true;
+    run.temporaryExists = true;
+    run.temporary.attach(dosfs::openRead(f.temporary));
+}
+
 int exitCodeOf(Run& run, int number) {
     try {
         run.fatalError(number);
@@ -40,14 +52,8 @@ TEST(FatalError, DuringAnUpdateRestoresTheOldArchiveAndDeletesTheTemporaryOne) {
     writeFile(f.source, "being packed");
     HeadlessTerminal terminal;
     archiver::Run run(terminal, CommandLine{});
-    run.line.modifying = true;
-    run.archiveName = f.archive;
-    run.backupName = f.backup;
-    run.temporaryName = f.temporary;
-    run.backupInPlace = true;
-    run.temporaryExists = true;
+    setUpUpdate(run, f);
     run.archive.attach(dosfs::openRead(f.backup));
-    run.temporary.attach(dosfs::openRead(f.temporary));
     run.working.attach(dosfs::openRead(f.source));
     EXPECT_EQ(exitCodeOf(run, 17), 2);
     EXPECT_EQ(readFile(f.archive), "old archive");
@@ -64,15 +70,9 @@ TEST(FatalError, DuringTheCopyBackKeepsTheTemporaryArchiveAndEndsWith3) {
     writeFile(f.archive, "half cop");
     HeadlessTerminal terminal;
     archiver::Run run(terminal, CommandLine{});
-    run.line.modifying = true;
-    run.archiveName = f.archive;
-    run.backupName = f.backup;
-    run.temporaryName = f.temporary;
-    run.backupInPlace = true;
-    run.temporaryExists = true;
+    setUpUpdate(run, f);
     run.copyBack = true;
     run.archive.attach(dosfs::openReadWrite(f.archive));
-    run.temporary.attach(dosfs::openRead(f.temporary));
     EXPECT_EQ(exitCodeOf(run, 14), 3);
     EXPECT_EQ(readFile(f.archive), "old archive");  // the half copy gone, the old one back
     EXPECT_EQ(readFile(f.temporary), "the complete new archive");
