@@ -38,6 +38,18 @@ constexpr std::array<std::uint16_t, 256> makeCrcTable() {
 }
 constexpr std::array<std::uint16_t, 256> kCrcTable = makeCrcTable();
 
+// Slicing by eight: table k gives the CRC change of a byte followed by k zero bytes, so that
+// eight bytes are taken in with eight independent lookups. Same result as byte by byte.
+constexpr std::array<std::array<std::uint16_t, 256>, 8> makeSliceTables() {
+    std::array<std::array<std::uint16_t, 256>, 8> t{};
+    t[0] = kCrcTable;
+    for (unsigned k = 1; k < 8; ++k)
+        for (unsigned i = 0; i < 256; ++i)
+            t[k][i] = static_cast<std::uint16_t>(t[k - 1][i] >> 8 ^ kCrcTable[t[k - 1][i] & 0xFF]);
+    return t;
+}
+constexpr auto kSlices = makeSliceTables();
+
 bool interrupted(CodecContext& ctx) { return ctx.progress && ctx.progress->interrupted(); }
 
 }  // namespace
@@ -97,8 +109,16 @@ std::uint8_t headerChecksum(const EntryHeader& header) {
 const std::array<std::uint16_t, 256>& crc16Table() { return kCrcTable; }
 
 std::uint16_t crc16(std::uint16_t crc, std::span<const std::uint8_t> bytes) {
-    for (std::uint8_t b : bytes) crc = static_cast<std::uint16_t>(crc >> 8 ^ kCrcTable[(crc ^ b) & 0xFF]);
-    return crc;
+    const std::uint8_t* p = bytes.data();
+    std::size_t n = bytes.size();
+    unsigned c = crc;
+    for (; n >= 8; n -= 8, p += 8) {
+        c ^= unsigned{p[0]} | unsigned{p[1]} << 8;
+        c = kSlices[7][c & 0xFF] ^ kSlices[6][c >> 8] ^ kSlices[5][p[2]] ^ kSlices[4][p[3]] ^
+            kSlices[3][p[4]] ^ kSlices[2][p[5]] ^ kSlices[1][p[6]] ^ kSlices[0][p[7]];
+    }
+    for (; n > 0; --n, ++p) c = c >> 8 ^ kCrcTable[(c ^ *p) & 0xFF];
+    return static_cast<std::uint16_t>(c);
 }
 
 void crc16Update(CodecContext& ctx, const std::uint8_t* bytes, std::size_t count) {

@@ -1,4 +1,7 @@
-// The decompressor: tokens from the adaptive Huffman model, bytes copied through the ring.
+// The decompressor: tokens from the adaptive Huffman model, bytes copied from the window of
+// the last 4096 bytes produced.
+#include <cstring>
+
 #include "archiver/engine/archive_format.h"
 #include "archiver/engine/codec.h"
 #include "archiver/engine/workspace.h"
@@ -7,41 +10,74 @@ namespace tb::engine {
 
 namespace {
 
-// The produced bytes, handed to crc16Update and to out in blocks of 4096 (or one by one for
-// the console). Stops taking bytes after a failed write or Ctrl-Break.
-class OutputBlocks {
+// The produced bytes in one linear buffer: window[0 .. 4096) holds the 4096 bytes before
+// window[4096], so the byte at distance d before position i is window[i - d], never wrapped.
+// At the start that history is the initial ring as seen from r = 4036. Produced bytes are
+// handed on in blocks of 4096 counted from the entry's first byte (each block passes
+// crc16Update once, then goes to out unless test_only), or one by one for the console; then
+// the window slides back so that 4096 bytes of history stay in front.
+class DecodeWindow {
 public:
-    OutputBlocks(CodecContext& ctx, std::array<std::uint8_t, kStreamBlock>& block)
-        : ctx_(ctx), block_(block) {}
-
-    void put(std::uint8_t byte) {
-        block_[used_++] = byte;
-        if (used_ == (ctx_.out_buffering == OutputBuffering::PerByte ? 1 : block_.size())) drain();
+    DecodeWindow(CodecContext& ctx, std::array<std::uint8_t, kDecodeWindow>& window,
+                 const TextRing& initial)
+        : ctx_(ctx), bytes_(window.data()) {
+        std::memcpy(bytes_, initial.bytes.data() + kFirstPosition, kRingSize - kFirstPosition);
+        std::memcpy(bytes_ + (kRingSize - kFirstPosition), initial.bytes.data(), kFirstPosition);
+        perByte_ = ctx.out_buffering == OutputBuffering::PerByte;
     }
 
-    // Hands the bytes still held over; the error that stopped the output, if any.
+    std::uint8_t* at() { return bytes_ + position_; }
+    void advance(unsigned n) { position_ += n; }
+
+    // Hands on what is due and slides the window when its end comes near. False when the
+    // output failed or Ctrl-Break was seen (result() then tells which).
+    bool settle() {
+        if (perByte_) {
+            handOn(position_ - handed_);
+        } else {
+            while (position_ - handed_ >= kStreamBlock) handOn(kStreamBlock);
+        }
+        if (position_ >= kRingSize + kDecodeSpan) slide();
+        return result_.ok();
+    }
+
+    // Hands on every byte still held; the error that stopped the output, if any.
     CodecResult finish() {
-        drain();
+        while (result_.ok() && position_ > handed_)
+            handOn(std::min<std::size_t>(position_ - handed_, kStreamBlock));
         return result_;
     }
-    bool stopped() const { return !result_.ok(); }
 
 private:
-    void drain() {
-        if (used_ == 0) return;
-        if (result_.ok()) {
-            crc16Update(ctx_, block_.data(), used_);
-            if (!ctx_.test_only && !ctx_.out->write(block_.data(), used_))
-                result_ = {EngineError::WriteFailed, ctx_.output_name};
-            else if (ctx_.progress && ctx_.progress->interrupted())
-                result_ = {EngineError::Interrupted, {}};
+    void handOn(std::size_t count) {
+        if (!perByte_) {
+            emit(bytes_ + handed_, count);
+        } else {
+            for (std::size_t i = 0; i < count && result_.ok(); ++i) emit(bytes_ + handed_ + i, 1);
         }
-        used_ = 0;
+        handed_ += count;
+    }
+    void emit(const std::uint8_t* data, std::size_t count) {
+        if (!result_.ok() || count == 0) return;
+        crc16Update(ctx_, data, count);
+        if (!ctx_.test_only && !ctx_.out->write(data, count))
+            result_ = {EngineError::WriteFailed, ctx_.output_name};
+        else if (ctx_.progress && ctx_.progress->interrupted())
+            result_ = {EngineError::Interrupted, {}};
+    }
+    void slide() {
+        std::size_t shift = handed_ - kRingSize;
+        if (shift == 0) return;
+        std::memmove(bytes_, bytes_ + shift, position_ - shift);
+        position_ -= shift;
+        handed_ -= shift;
     }
 
     CodecContext& ctx_;
-    std::array<std::uint8_t, kStreamBlock>& block_;
-    std::size_t used_ = 0;
+    std::uint8_t* bytes_;
+    std::size_t position_ = kRingSize;  // where the next produced byte goes
+    std::size_t handed_ = kRingSize;    // produced bytes before this one were handed on
+    bool perByte_ = false;
     CodecResult result_;
 };
 
@@ -51,41 +87,41 @@ CodecResult decodeStream(CodecContext& ctx) {
     if (ctx.remaining == 0) return {};
     CodecWorkspace* ws = workspaceOf(ctx);
     if (!ws) return {EngineError::NoMemory, {}};
-    std::uint8_t* ring = ws->ring.bytes.data();
     AdaptiveHuffman& model = ws->model;
     BitReader& reader = ws->reader;
-    OutputBlocks output(ctx, ws->block);
-
     model.resetModel();
     reader.reset(ctx.in);
     ws->ring.fillPattern();
-    unsigned r = kFirstPosition;
+    DecodeWindow window(ctx, ws->window, ws->ring);
+
     // Counted as a signed 32-bit number: a match running past the end (damaged data only) makes
     // it negative and ends the loop. Held in 64 bits so that the count itself cannot overflow.
     std::int64_t remaining = static_cast<std::int32_t>(ctx.remaining);
+    bool going = true;
     do {
         unsigned c = model.decodeSymbol(reader);
+        std::uint8_t* out = window.at();
         if (c < 256) {
-            output.put(static_cast<std::uint8_t>(c));
-            ring[r] = static_cast<std::uint8_t>(c);
-            r = (r + 1) & kRingMask;
+            *out = static_cast<std::uint8_t>(c);
+            window.advance(1);
             --remaining;
         } else {
-            unsigned i = (r - decodePosition(reader) - 1) & kRingMask;
+            unsigned distance = decodePosition(reader) + 1;
             unsigned n = c - 253;
-            remaining -= n;
-            for (; n > 0; --n) {
-                std::uint8_t b = ring[i];
-                ring[r] = b;
-                output.put(b);
-                i = (i + 1) & kRingMask;
-                r = (r + 1) & kRingMask;
+            const std::uint8_t* from = out - distance;
+            if (distance >= n) {
+                std::memcpy(out, from, n);
+            } else {
+                // Overlapping: each byte copied may be one just produced.
+                for (unsigned i = 0; i < n; ++i) out[i] = from[i];
             }
+            window.advance(n);
+            remaining -= n;
         }
-        if (output.stopped()) break;
-    } while (remaining > 0);
+        going = window.settle();
+    } while (going && remaining > 0);
     ctx.remaining = static_cast<std::uint32_t>(remaining);
-    return output.finish();
+    return window.finish();
 }
 
 }  // namespace tb::engine

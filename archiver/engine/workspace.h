@@ -13,6 +13,10 @@
 namespace tb::engine {
 
 inline constexpr std::size_t kCopyChunk = 40960;
+// The decoder's window: 4096 bytes of history, then up to this many produced bytes before they
+// are handed on, plus room for one more match.
+inline constexpr std::size_t kDecodeSpan = 16 * kStreamBlock;
+inline constexpr std::size_t kDecodeWindow = kRingSize + kDecodeSpan + kMaxMatch;
 
 struct CodecWorkspace {
     TextRing ring;                  // its mirror bytes carry over from one entry to the next
@@ -22,6 +26,7 @@ struct CodecWorkspace {
     BitReader reader;
     std::array<std::uint8_t, kStreamBlock> block{};    // source or output block
     std::array<std::uint8_t, kCopyChunk> copy{};       // copyBlock's chunk
+    std::array<std::uint8_t, kDecodeWindow> window{};  // decodeStream's history and output
 };
 
 // The context's workspace, made on first use; nullptr when the memory cannot be had.
