@@ -27,6 +27,9 @@
 #include "platform/signals.h"
 #include "platform/terminal.h"
 
+// From terminfo's interface; <term.h> itself defines macros that clash with ordinary names.
+extern "C" int tputs(const char* str, int affcnt, int (*putc)(int));
+
 namespace tb {
 
 namespace {
@@ -259,12 +262,19 @@ void NcursesTerminal::resume() {
     present();
 }
 
-// Prints the rows down to the cursor row as plain text on the normal screen, so that what the
-// program left there (tbcrush's report, a last message) stays visible after the end. Only for
+// Clears the normal screen and prints the rows down to the cursor row on it as plain text, so
+// that after the end the terminal shows what the program left (tbcrush's report, a last
+// message), and nothing that a child printed there while it had the terminal. Only for
 // terminals with an alternate screen: elsewhere the screen keeps the content by itself.
 void NcursesTerminal::printScreenText() {
     const char* smcup = tigetstr(const_cast<char*>("smcup"));
     if (smcup == nullptr || smcup == reinterpret_cast<char*>(-1) || *smcup == '\0') return;
+    const char* clear = tigetstr(const_cast<char*>("clear"));
+    if (clear != nullptr && clear != reinterpret_cast<char*>(-1)) {
+        static FILE* target = nullptr;
+        target = out_;
+        tputs(clear, 1, [](int c) { return std::fputc(c, target); });
+    }
     int last = console_.screenY();
     auto blankRow = [&](int row) { return console_.rowText(row).find_first_not_of(std::string(" \0\xff", 3)) == std::string::npos; };
     while (last >= 1 && blankRow(last)) --last;
