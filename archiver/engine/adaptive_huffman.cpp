@@ -40,6 +40,24 @@ constexpr PositionTables kPosition = makePositionTables();
 
 }  // namespace
 
+inline unsigned AdaptiveHuffman::raiseNode(unsigned x) {
+    std::uint16_t w = ++weight_[x];
+    if (w <= weight_[x + 1]) return parent_[x];
+    // y: the highest-numbered node that weighed w - 1; the stop mark in slot 627 ends the scan.
+    unsigned y = x + 1;
+    while (w > weight_[y + 1]) ++y;
+    weight_[x] = weight_[y];
+    weight_[y] = w;
+    std::uint16_t cx = child_[x], cy = child_[y];
+    child_[x] = cy;
+    child_[y] = cx;
+    if (cy >= kNodes) leafNode_[cy - kNodes] = static_cast<std::uint16_t>(x);
+    else parent_[cy] = parent_[cy + 1] = static_cast<std::uint16_t>(x);
+    if (cx >= kNodes) leafNode_[cx - kNodes] = static_cast<std::uint16_t>(y);
+    else parent_[cx] = parent_[cx + 1] = static_cast<std::uint16_t>(y);
+    return parent_[y] + kMoved;
+}
+
 void AdaptiveHuffman::resetModel() {
     for (unsigned s = 0; s < kSymbols; ++s) {
         weight_[s] = 1;
@@ -67,46 +85,92 @@ AdaptiveHuffman::Code AdaptiveHuffman::codeOf(unsigned symbol) const {
     return code;
 }
 
+// Both directions know the symbol's path before its update: the coder walked it up to form the
+// code, the decoder walked it down. The update then follows that path without waiting for each
+// parent link, until a swap moves it off the path.
 void AdaptiveHuffman::encodeSymbol(unsigned symbol, BitWriter& writer) {
-    Code code = codeOf(symbol);
-    if (code.length > 32) {
-        writer.putBits(code.length - 32, static_cast<std::uint32_t>(code.bits >> 32));
-        code.length = 32;
+    std::array<std::uint16_t, kPathLimit> path;  // the leaf first, the root last
+    std::uint64_t bits = 0;
+    unsigned length = 0;
+    unsigned x = leafNode_[symbol];
+    for (; x != kRoot && length < kPathLimit - 1; x = parent_[x]) {
+        path[length] = static_cast<std::uint16_t>(x);
+        bits |= std::uint64_t{x & 1u} << length;
+        ++length;
     }
-    writer.putBits(code.length, static_cast<std::uint32_t>(code.bits));
-    updateModel(symbol);
+    if (x != kRoot) {  // deeper than the path limit
+        Code code = codeOf(symbol);
+        writer.putBits(code.length - 32, static_cast<std::uint32_t>(code.bits >> 32));
+        writer.putBits(32, static_cast<std::uint32_t>(code.bits));
+        updateModel(symbol);
+        return;
+    }
+    if (length > 32) {
+        writer.putBits(length - 32, static_cast<std::uint32_t>(bits >> 32));
+        length = 32;
+    }
+    writer.putBits(length, static_cast<std::uint32_t>(bits));
+    path[length] = kRoot;
+    if (weight_[kRoot] >= kRebuildWeight) {
+        updateModel(symbol);
+        return;
+    }
+    for (unsigned i = 0; i <= length; ++i) {
+        unsigned next = raiseNode(path[i]);
+        if (next >= kMoved) {
+            raiseFrom(next - kMoved);
+            return;
+        }
+    }
 }
 
 unsigned AdaptiveHuffman::decodeSymbol(BitReader& reader) {
+    std::array<std::uint16_t, kPathLimit> path;  // the nodes below the root, top first
+    unsigned depth = 0;
     unsigned x = child_[kRoot];
-    while (x < kNodes) x = child_[x + reader.getBit()];
+    if (reader.canPeek()) {
+        // The bits are taken from a 64-bit window, so each level waits only for its child link.
+        std::uint64_t bits = reader.peek();
+        do {
+            unsigned node = x + static_cast<unsigned>(bits >> 63);
+            bits <<= 1;
+            x = child_[node];
+            path[depth++] = static_cast<std::uint16_t>(node);
+        } while (x < kNodes && depth < kPeekLimit);
+        reader.skipAsGetBit(depth);
+    }
+    while (x < kNodes) {
+        unsigned node = x + reader.getBit();
+        x = child_[node];
+        if (depth < kPathLimit) path[depth] = static_cast<std::uint16_t>(node);
+        ++depth;
+    }
     unsigned symbol = x - kNodes;
-    updateModel(symbol);
+    if (depth > kPathLimit || weight_[kRoot] >= kRebuildWeight) {
+        updateModel(symbol);
+        return symbol;
+    }
+    for (unsigned i = depth; i-- > 0;) {
+        unsigned next = raiseNode(path[i]);
+        if (next >= kMoved) {
+            raiseFrom(next - kMoved);
+            return symbol;
+        }
+    }
+    raiseNode(kRoot);
     return symbol;
 }
 
 void AdaptiveHuffman::updateModel(unsigned symbol) {
     if (weight_[kRoot] >= kRebuildWeight) rebuildModel();
-    unsigned x = leafNode_[symbol];
-    do {
-        std::uint16_t w = ++weight_[x];
-        if (w > weight_[x + 1]) {
-            unsigned y = x + 1;
-            while (w > weight_[y + 1]) ++y;
-            weight_[x] = weight_[y];
-            weight_[y] = w;
-            std::uint16_t cx = child_[x], cy = child_[y];
-            child_[x] = cy;
-            child_[y] = cx;
-            if (cy >= kNodes) leafNode_[cy - kNodes] = static_cast<std::uint16_t>(x);
-            else parent_[cy] = parent_[cy + 1] = static_cast<std::uint16_t>(x);
-            if (cx >= kNodes) leafNode_[cx - kNodes] = static_cast<std::uint16_t>(y);
-            else parent_[cx] = parent_[cx + 1] = static_cast<std::uint16_t>(y);
-            x = y;
-        }
-        x = parent_[x];
-    } while (x != 0);
+    raiseFrom(leafNode_[symbol]);
 }
+
+void AdaptiveHuffman::raiseFrom(unsigned x) {
+    do x = raiseNode(x) & (kMoved - 1);
+    while (x != 0);
+}
+
 
 void AdaptiveHuffman::rebuildModel() {
     unsigned j = 0;
@@ -145,6 +209,15 @@ void encodePosition(unsigned code, BitWriter& writer) {
 }
 
 unsigned decodePosition(BitReader& reader) {
+    if (reader.canPeek()) {
+        std::uint64_t bits = reader.peek();
+        unsigned b = static_cast<unsigned>(bits >> 56);
+        unsigned length = kPosition.lengthOfByte[b];
+        reader.skipAsGetBits(8);
+        reader.skipAsGetBits(length - 2);
+        unsigned lower = static_cast<unsigned>(bits >> (64 - length - 6)) & 63;
+        return unsigned{kPosition.upperOfByte[b]} << 6 | lower;
+    }
     unsigned b = reader.getByte();
     unsigned upper = kPosition.upperOfByte[b];
     unsigned length = kPosition.lengthOfByte[b];

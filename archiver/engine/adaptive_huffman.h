@@ -48,6 +48,19 @@ public:
     std::uint16_t rootWeight() const { return weight_[kRoot]; }
 
 private:
+    // Longest path kept for a symbol's update; deeper ones (which no tree of these weights has)
+    // take the walk through parent links.
+    static constexpr unsigned kPathLimit = 64;
+    // Levels taken from one peek of the bit reader (it guarantees 57 bits).
+    static constexpr unsigned kPeekLimit = 40;
+
+    // Raises one node by one and restores the invariants there; returns the node to go on with
+    // (its parent), with kMoved added when it had to swap, which leaves the known path.
+    static constexpr unsigned kMoved = 0x10000;
+    unsigned raiseNode(unsigned x);
+    // The update from node x up to the root through parent links.
+    void raiseFrom(unsigned x);
+
     std::array<std::uint16_t, kNodes + 1> weight_{};
     std::array<std::uint16_t, kNodes> child_{};
     std::array<std::uint16_t, kNodes> parent_{};
