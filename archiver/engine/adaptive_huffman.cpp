@@ -1,6 +1,8 @@
 // The adaptive Huffman model and the position code of "-lh5-" entries.
 #include "archiver/engine/adaptive_huffman.h"
 
+#include <algorithm>
+
 namespace tb::engine {
 
 namespace {
@@ -187,10 +189,9 @@ void AdaptiveHuffman::rebuildModel() {
         unsigned k = j - 1;
         while (f < weight_[k]) --k;
         unsigned p = k + 1;
-        for (unsigned m = j; m > p; --m) {
-            weight_[m] = weight_[m - 1];
-            child_[m] = child_[m - 1];
-        }
+        // Nodes p .. j - 1 move one up, the top one first (a memmove).
+        std::copy_backward(weight_.begin() + p, weight_.begin() + j, weight_.begin() + j + 1);
+        std::copy_backward(child_.begin() + p, child_.begin() + j, child_.begin() + j + 1);
         weight_[p] = f;
         child_[p] = static_cast<std::uint16_t>(i);
     }

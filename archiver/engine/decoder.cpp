@@ -109,10 +109,13 @@ CodecResult decodeStream(CodecContext& ctx) {
             unsigned distance = decodePosition(reader) + 1;
             unsigned n = c - 253;
             const std::uint8_t* from = out - distance;
-            if (distance >= n) {
-                std::memcpy(out, from, n);
+            if (distance >= 8) {
+                // Eight bytes at a time: each group reads only bytes produced before it. Up to
+                // seven bytes past the match are written too; the window has room for them and
+                // the next bytes produced overwrite them.
+                for (unsigned i = 0; i < n; i += 8) std::memcpy(out + i, from + i, 8);
             } else {
-                // Overlapping: each byte copied may be one just produced.
+                // Close overlap: each byte copied may be one just produced.
                 for (unsigned i = 0; i < n; ++i) out[i] = from[i];
             }
             window.advance(n);

@@ -14,9 +14,9 @@ namespace tb::engine {
 
 inline constexpr std::size_t kCopyChunk = 40960;
 // The decoder's window: 4096 bytes of history, then up to this many produced bytes before they
-// are handed on, plus room for one more match.
+// are handed on, plus room for one more match and the copy's overshoot of up to 7 bytes.
 inline constexpr std::size_t kDecodeSpan = 16 * kStreamBlock;
-inline constexpr std::size_t kDecodeWindow = kRingSize + kDecodeSpan + kMaxMatch;
+inline constexpr std::size_t kDecodeWindow = kRingSize + kDecodeSpan + kMaxMatch + 8;
 
 struct CodecWorkspace {
     TextRing ring;                  // its mirror bytes carry over from one entry to the next
