@@ -126,9 +126,15 @@ int runCapture(Terminal& t, DisketteDrive& drive, const CaptureRequest& request,
 
     const std::string geometryText = formatGeometry(request.drive, *tracks, sectors);
     const std::string imageName = imageNameFor(request.archiveName);
-    if (!beginsWithLetter(request.archiveName)) {
-        // Such a name makes no image and no archive; say so where the user looks.
-        showAt(t, 2, 4, "Name must begin with a letter");
+    // A name without a letter first makes no image, and a diskette larger than every image
+    // geometry would make one that can never be written back: neither is read or stored.
+    const std::uint64_t diskBytes = std::uint64_t{static_cast<unsigned>(*tracks)} * 2 *
+                                    static_cast<unsigned>(std::max(sectors, 0)) * kSectorBytes;
+    const char* refusal = !beginsWithLetter(request.archiveName) ? "Name must begin with a letter"
+                          : !geometryForImageSize(diskBytes)     ? "Disk too large to be stored"
+                                                                 : nullptr;
+    if (refusal) {
+        showAt(t, 2, 4, refusal);
         showAt(t, 2, 5, "Nothing read, nothing stored");
         beep(t, 550, 350);
         pauseSeconds(t, 2);

@@ -32,8 +32,8 @@ struct CaptureRequest {
 // other key refuses), the probes, then every track side into "<name>.img" in the current
 // directory, then "tbcrush a <archive> <image>" and the image deleted. Returns the exit code:
 // 3 done; 1 refused, stopped by Esc or Ctrl+C, an archive name that does not begin with a
-// letter (nothing read, no archiver run), the image not creatable, an illegal geometry or a
-// failed reset; 2 writing the image failed; 254 a bad-sector or bad-track status, or the 18th
+// letter or a diskette larger than 1,763,328 bytes, whose image no geometry fits (nothing
+// read, no archiver run), the image not creatable, an illegal geometry or a failed reset; 2 writing the image failed; 254 a bad-sector or bad-track status, or the 18th
 // failed track side (image deleted).
 int runCapture(Terminal& t, DisketteDrive& drive, const CaptureRequest& request,
                const CommandRunner& runCommand);

@@ -195,13 +195,21 @@ TEST(Capture, EscOrCtrlCDuringTheTransferLeavesThePartialImage) {
     }
 }
 
-TEST(Capture, ArchiveNameWithoutALetterFirstReadsNothing) {
-    for (const char* name : {"1disk.lis", "-x.lis", ""}) {
+TEST(Capture, NamesWithoutALetterFirstAndDisksBeyondEveryGeometryReadNothing) {
+    struct Case { const char* name; std::size_t diskBytes; const char* says; };
+    const Case cases[] = {
+        {"1disk.lis", 737'280, "Name must begin with a letter"},
+        {"-x.lis", 737'280, "Name must begin with a letter"},
+        {"", 737'280, "Name must begin with a letter"},
+        {"mydisk.lis", 2'949'120, "Disk too large to be stored"},  // 80 x 36: no image row
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
         Capture c;
-        writeFile(c.diskette, patternedDiskette(737'280));
+        writeFile(c.diskette, patternedDiskette(k.diskBytes));
         ScriptedTerminal t("\r");
-        EXPECT_EQ(c.run(t, name), kExitFailed) << name;
-        EXPECT_NE(t.now().find("Name must begin with a letter"), std::string::npos);
+        EXPECT_EQ(c.run(t, k.name), kExitFailed);
+        EXPECT_NE(t.now().find(k.says), std::string::npos) << t.now();
         EXPECT_EQ(t.now().find("Copy Complete"), std::string::npos);
         EXPECT_TRUE(c.commands.empty());
         for (const auto& entry : std::filesystem::directory_iterator(c.folder.path()))
