@@ -37,10 +37,10 @@ void Run::fatalError(int number, std::optional<std::string_view> name) {
     std::string text = "\n" + std::string(messageText(number));
     if (name) text += " : '" + std::string(*name) + "'";
     screen.err(text + "\n");
-    if (working.isOpen()) {
-        working.discard();
-        if (workingIsOutput) dosfs::remove(outputPath);
-    }
+    // The output file goes also when its slot is already closed: a failed final flush or close
+    // leaves a half-written file behind.
+    working.discard();
+    if (workingIsOutput) dosfs::remove(outputPath);
     workingIsOutput = false;
     archive.discard();
     if (backupInPlace) {

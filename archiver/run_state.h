@@ -55,7 +55,8 @@ public:
     std::string outputPath;         // E's output file, or P's pager file
     bool backupInPlace = false;     // the old archive is under backupName right now
     bool temporaryExists = false;   // the temporary archive exists on disk (open or closed)
-    bool workingIsOutput = false;   // the working slot holds a file this run creates
+    bool workingIsOutput = false;   // outputPath is a file this run is writing (deleted by
+                                    // fatalError, also once its slot is closed)
     bool copyBack = false;          // the temporary archive is being copied over the archive
     int exitStatus = 0;             // 0, or 1 after a CRC error or an unmatched name
 

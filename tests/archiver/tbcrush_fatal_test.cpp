@@ -80,20 +80,24 @@ TEST(FatalError, DuringTheCopyBackKeepsTheTemporaryArchiveAndEndsWith3) {
 }
 
 TEST(FatalError, DeletesTheHalfWrittenOutputOfEButNothingElse) {
-    Files f;
-    std::string output = (f.dir / "logofile").string();
-    writeFile(f.archive, "the archive being read");
-    writeFile(output, "half");
-    HeadlessTerminal terminal;
-    archiver::Run run(terminal, CommandLine{});
-    run.archiveName = f.archive;
-    run.outputPath = output;
-    run.archive.attach(dosfs::openRead(f.archive));
-    run.working.attach(dosfs::openReadWrite(output));
-    run.workingIsOutput = true;
-    EXPECT_EQ(exitCodeOf(run, 14), 2);
-    EXPECT_FALSE(std::filesystem::exists(output));
-    EXPECT_EQ(readFile(f.archive), "the archive being read");
+    // Still open, or already closed by a final flush or close that failed (error 14).
+    for (bool closed : {false, true}) {
+        Files f;
+        std::string output = (f.dir / "logofile").string();
+        writeFile(f.archive, "the archive being read");
+        writeFile(output, "half");
+        HeadlessTerminal terminal;
+        archiver::Run run(terminal, CommandLine{});
+        run.archiveName = f.archive;
+        run.outputPath = output;
+        run.archive.attach(dosfs::openRead(f.archive));
+        run.working.attach(dosfs::openReadWrite(output));
+        run.workingIsOutput = true;
+        if (closed) run.working.close();
+        EXPECT_EQ(exitCodeOf(run, 14), 2);
+        EXPECT_FALSE(std::filesystem::exists(output)) << closed;
+        EXPECT_EQ(readFile(f.archive), "the archive being read");
+    }
 }
 
 TEST(FatalError, WritesTheMessageAndTheNameToStandardError) {
