@@ -61,6 +61,9 @@ CodecResult encodeStream(CodecContext& ctx) {
 
     unsigned r = kFirstPosition, s = 0;
     unsigned lookahead = 0;
+    // Source bytes of one value written last, up to the newest ring byte r + 59 (counted from
+    // the loop's first write, so it never covers bytes from before this entry).
+    unsigned run = 0;
     for (; lookahead < kMaxMatch; ++lookahead) {
         int c = source.next();
         if (c < 0) break;
@@ -82,11 +85,18 @@ CodecResult encodeStream(CodecContext& ctx) {
         for (unsigned i = 1; i <= length; ++i) {
             finder.deleteNode(s);
             int c = source.next();
-            if (c >= 0) ring.put(s, static_cast<std::uint8_t>(c));
-            else --lookahead;
+            if (c >= 0) {
+                run = c == ring.bytes[(s - 1) & kRingMask] ? run + 1 : 1;
+                ring.put(s, static_cast<std::uint8_t>(c));
+            } else {
+                --lookahead;
+                run = 0;
+            }
             s = (s + 1) & kRingMask;
             r = (r + 1) & kRingMask;
-            if (i == length) finder.insertAndFind(r);
+            // Inside a run of one byte value, r's key equals that of r - 1, inserted just before.
+            if (run > kMaxMatch) finder.insertRepeat(r);
+            else if (i == length) finder.insertAndFind(r);
             else finder.insertNode(r);
         }
         if (source.interrupted()) return {EngineError::Interrupted, {}};

@@ -87,6 +87,13 @@ void MatchFinder::replace(unsigned oldNode, unsigned newNode) {
     places_[oldNode].parent = kNone;
 }
 
+void MatchFinder::insertRepeat(unsigned p) {
+    nodes_[p].keyHead = loadOrdered<std::uint64_t>(ring_.bytes.data() + p + 1);
+    replace((p - 1) & kRingMask, p);
+    matchLength_ = kMaxMatch;
+    matchCode_ = 0;
+}
+
 template <bool Find>
 void MatchFinder::insert(unsigned p) {
     const std::uint8_t* ring = ring_.bytes.data();

@@ -33,6 +33,10 @@ public:
     // longest match met on the way down, the nearest of equally long ones; an equal key gives
     // 60 and that position's distance, whatever was found before.
     void insertAndFind(unsigned p);
+    // The same as insertAndFind(p) when the 60 bytes at p - 1 are all one value, so that p's key
+    // equals that of p - 1, which must be in its tree: p takes its place, and the match is 60
+    // bytes at distance 1.
+    void insertRepeat(unsigned p);
     // Takes p out of its tree; nothing happens when p is absent.
     void deleteNode(unsigned p);
 

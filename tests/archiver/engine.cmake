@@ -1,11 +1,13 @@
 # Tests of the archiver's coding engine and archive format.
-foreach(name golden roundtrip damage format)
+foreach(name golden roundtrip exactness damage format)
   if(EXISTS ${CMAKE_CURRENT_LIST_DIR}/engine_${name}_tests.cpp)
     tb_test(engine_${name}_tests SOURCES ${CMAKE_CURRENT_LIST_DIR}/engine_${name}_tests.cpp
             DEPS tb_engine tb_testsupport)
   endif()
 endforeach()
-# The round trips read the test diskettes.
-if(TARGET engine_roundtrip_tests)
-  add_dependencies(engine_roundtrip_tests test_diskettes)
-endif()
+# These read the test diskettes.
+foreach(name roundtrip exactness)
+  if(TARGET engine_${name}_tests)
+    add_dependencies(engine_${name}_tests test_diskettes)
+  endif()
+endforeach()

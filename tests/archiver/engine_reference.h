@@ -1,0 +1,265 @@
+// A plain coder for tests: the same coding as encodeStream, written as directly as the rules
+// read (byte-by-byte key compares, parent walks, one bit at a time), with no speed work at all.
+// The engine's coder must give exactly its bytes; a difference is a fault of the fast one.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+namespace tb::engine::testing {
+
+class ReferenceCoder {
+public:
+    // Codes one entry; the mirror bytes carry over to the next call, as in one run.
+    std::vector<std::uint8_t> code(const std::vector<std::uint8_t>& source) {
+        out_.clear();
+        if (source.empty()) return out_;
+        pending_ = 0;
+        pendingCount_ = 0;
+        resetModel();
+        heads_.fill(kNone);
+        smaller_.fill(kNone);
+        larger_.fill(kNone);
+        parent_.fill(kNone);
+        fillPattern();
+        std::size_t next = 0;
+        auto read = [&]() { return next < source.size() ? int{source[next++]} : -1; };
+        unsigned r = 4036, s = 0, lookahead = 0;
+        for (int c; lookahead < 60 && (c = read()) >= 0; ++lookahead) ring_[r + lookahead] = std::uint8_t(c);
+        for (unsigned p = 4035; p >= 3976; --p) insert(p, false);
+        insert(r, true);
+        while (lookahead > 0) {
+            unsigned length = std::min(matchLength_, lookahead);
+            if (length <= 2) {
+                length = 1;
+                encodeSymbol(ring_[r]);
+            } else {
+                encodeSymbol(253 + length);
+                encodePosition(matchCode_);
+            }
+            for (unsigned i = 1; i <= length; ++i) {
+                remove(s);
+                int c = read();
+                if (c >= 0) {
+                    ring_[s] = std::uint8_t(c);
+                    if (s < 59) ring_[4096 + s] = std::uint8_t(c);
+                } else {
+                    --lookahead;
+                }
+                s = (s + 1) % 4096;
+                r = (r + 1) % 4096;
+                insert(r, i == length);
+            }
+        }
+        if (pendingCount_ > 0) out_.push_back(std::uint8_t(pending_ << (8 - pendingCount_)));
+        return out_;
+    }
+
+private:
+    static constexpr unsigned kNone = 4096, kRootMark = 4097;
+
+    void fillPattern() {
+        unsigned p = 0;
+        for (unsigned v = 0; v < 256; ++v)
+            for (int i = 0; i < 13; ++i) ring_[p++] = std::uint8_t(v);
+        for (unsigned v = 0; v < 256; ++v) ring_[p++] = std::uint8_t(v);
+        for (int v = 255; v >= 0; --v) ring_[p++] = std::uint8_t(v);
+        while (p < 3968) ring_[p++] = 0;
+        while (p < 4096) ring_[p++] = ' ';
+    }
+
+    void putBit(unsigned bit) {
+        pending_ = pending_ << 1 | bit;
+        if (++pendingCount_ == 8) {
+            out_.push_back(std::uint8_t(pending_));
+            pending_ = 0;
+            pendingCount_ = 0;
+        }
+    }
+
+    void insert(unsigned p, bool find) {
+        unsigned slot = ring_[p] + 256 * ((ring_[p + 1] ^ ring_[p + 2]) & 0x7F);
+        smaller_[p] = larger_[p] = kNone;
+        unsigned bestLength = 0, bestDistance = 0;
+        unsigned q = heads_[slot];
+        if (q == kNone) {
+            heads_[slot] = std::uint16_t(p);
+            parent_[p] = kRootMark;
+            slot_[p] = std::uint16_t(slot);
+            if (find) matchLength_ = 0;
+            return;
+        }
+        for (;;) {
+            unsigned k = 0;
+            while (k < 59 && ring_[p + 1 + k] == ring_[q + 1 + k]) ++k;
+            unsigned distance = (p - q) % 4096;
+            if (k == 59) {
+                if (find) {
+                    matchLength_ = 60;
+                    matchCode_ = distance - 1;
+                }
+                smaller_[p] = smaller_[q];
+                larger_[p] = larger_[q];
+                parent_[smaller_[p]] = std::uint16_t(p);
+                parent_[larger_[p]] = std::uint16_t(p);
+                parent_[p] = parent_[q];
+                if (parent_[q] == kRootMark) {
+                    slot_[p] = slot_[q];
+                    heads_[slot_[q]] = std::uint16_t(p);
+                } else if (smaller_[parent_[q]] == q) {
+                    smaller_[parent_[q]] = std::uint16_t(p);
+                } else {
+                    larger_[parent_[q]] = std::uint16_t(p);
+                }
+                parent_[q] = kNone;
+                return;
+            }
+            if (k >= 2 && (k + 1 > bestLength || (k + 1 == bestLength && distance < bestDistance))) {
+                bestLength = k + 1;
+                bestDistance = distance;
+            }
+            auto& link = ring_[p + 1 + k] < ring_[q + 1 + k] ? smaller_[q] : larger_[q];
+            if (link == kNone) {
+                link = std::uint16_t(p);
+                parent_[p] = std::uint16_t(q);
+                break;
+            }
+            q = link;
+        }
+        if (find) {
+            matchLength_ = bestLength;
+            matchCode_ = bestDistance - 1;
+        }
+    }
+
+    void remove(unsigned p) {
+        if (parent_[p] == kNone) return;
+        unsigned q;
+        if (smaller_[p] == kNone) {
+            q = larger_[p];
+        } else if (larger_[p] == kNone) {
+            q = smaller_[p];
+        } else {
+            q = smaller_[p];
+            if (larger_[q] != kNone) {
+                while (larger_[q] != kNone) q = larger_[q];
+                larger_[parent_[q]] = smaller_[q];
+                parent_[smaller_[q]] = parent_[q];
+                smaller_[q] = smaller_[p];
+                parent_[smaller_[p]] = std::uint16_t(q);
+            }
+            larger_[q] = larger_[p];
+            parent_[larger_[p]] = std::uint16_t(q);
+        }
+        parent_[q] = parent_[p];
+        if (parent_[p] == kRootMark) {
+            slot_[q] = slot_[p];
+            heads_[slot_[p]] = std::uint16_t(q);
+        } else if (smaller_[parent_[p]] == p) {
+            smaller_[parent_[p]] = std::uint16_t(q);
+        } else {
+            larger_[parent_[p]] = std::uint16_t(q);
+        }
+        parent_[p] = kNone;
+    }
+
+    void resetModel() {
+        for (unsigned s = 0; s < 314; ++s) {
+            weight_[s] = 1;
+            child_[s] = std::uint16_t(627 + s);
+            leaf_[s] = std::uint16_t(s);
+        }
+        for (unsigned j = 314; j < 627; ++j) {
+            unsigned i = 2 * (j - 314);
+            weight_[j] = std::uint16_t(weight_[i] + weight_[i + 1]);
+            child_[j] = std::uint16_t(i);
+            up_[i] = up_[i + 1] = std::uint16_t(j);
+        }
+        weight_[627] = 0xFFFF;
+        up_[626] = 0;
+    }
+
+    void encodeSymbol(unsigned symbol) {
+        std::vector<unsigned> bits;
+        for (unsigned x = leaf_[symbol]; x != 626; x = up_[x]) bits.push_back(x % 2);
+        for (auto it = bits.rbegin(); it != bits.rend(); ++it) putBit(*it);
+        update(symbol);
+    }
+
+    void encodePosition(unsigned code) {
+        static const unsigned rows[][2] = {{1, 3}, {3, 4}, {8, 5}, {12, 6}, {24, 7}, {16, 8}};
+        unsigned upper = code / 64, first = 0, value = 0;
+        for (const auto& row : rows) {
+            if (upper < first + row[0]) {
+                value += upper - first;
+                for (unsigned i = row[1]; i-- > 0;) putBit(value >> i & 1);
+                break;
+            }
+            first += row[0];
+            value = (value + row[0]) * 2;
+        }
+        for (unsigned i = 6; i-- > 0;) putBit(code >> i & 1);
+    }
+
+    void update(unsigned symbol) {
+        if (weight_[626] >= 0x8000) rebuild();
+        unsigned x = leaf_[symbol];
+        do {
+            unsigned w = ++weight_[x];
+            if (w > weight_[x + 1]) {
+                unsigned y = x + 1;
+                while (w > weight_[y + 1]) ++y;
+                weight_[x] = weight_[y];
+                weight_[y] = std::uint16_t(w);
+                std::swap(child_[x], child_[y]);
+                for (unsigned n : {x, y}) {
+                    if (child_[n] >= 627) leaf_[child_[n] - 627] = std::uint16_t(n);
+                    else up_[child_[n]] = up_[child_[n] + 1] = std::uint16_t(n);
+                }
+                x = y;
+            }
+            x = up_[x];
+        } while (x != 0);
+    }
+
+    void rebuild() {
+        unsigned j = 0;
+        for (unsigned i = 0; i < 627; ++i) {
+            if (child_[i] >= 627) {
+                weight_[j] = std::uint16_t((weight_[i] + 1) / 2);
+                child_[j] = child_[i];
+                ++j;
+            }
+        }
+        for (j = 314; j < 627; ++j) {
+            unsigned i = 2 * (j - 314);
+            unsigned f = weight_[i] + weight_[i + 1];
+            unsigned k = j - 1;
+            while (f < weight_[k]) --k;
+            unsigned p = k + 1;
+            for (unsigned m = j; m > p; --m) {
+                weight_[m] = weight_[m - 1];
+                child_[m] = child_[m - 1];
+            }
+            weight_[p] = std::uint16_t(f);
+            child_[p] = std::uint16_t(i);
+        }
+        for (unsigned i = 0; i < 627; ++i) {
+            if (child_[i] >= 627) leaf_[child_[i] - 627] = std::uint16_t(i);
+            else up_[child_[i]] = up_[child_[i] + 1] = std::uint16_t(i);
+        }
+    }
+
+    std::array<std::uint8_t, 4096 + 59> ring_{};  // the mirror starts at 0
+    std::array<std::uint16_t, 32768> heads_{};
+    std::array<std::uint16_t, 4097> smaller_{}, larger_{}, parent_{}, slot_{};
+    unsigned matchLength_ = 0, matchCode_ = 0;
+    std::array<std::uint16_t, 628> weight_{};
+    std::array<std::uint16_t, 627> child_{}, up_{};
+    std::array<std::uint16_t, 314> leaf_{};
+    std::vector<std::uint8_t> out_;
+    unsigned pending_ = 0, pendingCount_ = 0;
+};
+
+}  // namespace tb::engine::testing
