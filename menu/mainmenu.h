@@ -63,8 +63,11 @@ public:
     const NotesParking& parking() const { return parking_; }
 
 private:
+    // What a refusal does to the panel row below its message.
+    enum class RowBelow { Keep, Clear };
+
     void runCommand(std::string_view line);
-    void showRefusal(std::string_view message, int row, bool clearRowBelow);
+    void showRefusal(std::string_view message, int row, RowBelow below);
     void showRows(const std::string_view (&rows)[4]);
     int readMenuKey();
     void applySizeRule(const std::string& archive);

@@ -44,10 +44,10 @@ void Menu::showRows(const std::string_view (&rows)[4]) {
     for (int i = 0; i < 4; ++i) panelLine(terminal_, rows[i], i + 3);
 }
 
-void Menu::showRefusal(std::string_view message, int row, bool clearRowBelow) {
+void Menu::showRefusal(std::string_view message, int row, RowBelow below) {
     beep(terminal_, kRefusalHz, kRefusalMs);
     panelLine(terminal_, message, row);
-    if (clearRowBelow) panelLine(terminal_, "", row + 1);
+    if (below == RowBelow::Clear) panelLine(terminal_, "", row + 1);
     pauseSeconds(terminal_, kRefusalPauseSeconds);
 }
 
@@ -71,7 +71,9 @@ std::string Menu::askFileName() {
         switch (check.outcome) {
             case FileNameCheck::Outcome::Accepted: return check.name;
             case FileNameCheck::Outcome::Leave: return {};
-            case FileNameCheck::Outcome::Refused: showRefusal(check.message, 5, true); break;
+            case FileNameCheck::Outcome::Refused:
+                showRefusal(check.message, 5, RowBelow::Clear);
+                break;
         }
     }
 }
@@ -131,7 +133,7 @@ int Menu::askDrive() {
             selectedDrive_ = check.drive;
             return selectedDrive_;
         }
-        showRefusal(check.message, 5, false);
+        showRefusal(check.message, 5, RowBelow::Keep);
     }
 }
 
