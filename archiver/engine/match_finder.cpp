@@ -63,15 +63,14 @@ void MatchFinder::insertAndFind(unsigned p) { insert<true>(p); }
 
 // The link that held oldChild (a tree head when parent is the root mark) now holds newChild.
 void MatchFinder::relink(unsigned parent, unsigned oldChild, unsigned newChild) {
-    auto child = static_cast<std::uint16_t>(newChild);
-    if (parent == kRootMark) {
-        unsigned slot = places_[oldChild].slot;
-        places_[newChild].slot = static_cast<std::uint16_t>(slot);
-        treeHeads_[slot] = child;
-    } else {
-        Node& up = nodes_[parent];
-        up.child[up.child[kSmaller] == oldChild ? kSmaller : kLarger] = child;
-    }
+    // Chosen by selection rather than branches: the spare record at kRootMark stands in for a
+    // parent when oldChild is a root, and a slot copied to a node that is no root is never read.
+    Node& up = nodes_[parent];
+    std::uint16_t* link = &up.child[up.child[kSmaller] == oldChild ? kSmaller : kLarger];
+    unsigned slot = places_[oldChild].slot;
+    places_[newChild].slot = static_cast<std::uint16_t>(slot);
+    if (parent == kRootMark) link = &treeHeads_[slot];
+    *link = static_cast<std::uint16_t>(newChild);
 }
 
 // newNode takes oldNode's place in its tree: its subtrees and its parent link.
@@ -169,10 +168,8 @@ void MatchFinder::deleteNode(unsigned p) {
     if (parent == kNone) return;
     unsigned smaller = nodes_[p].child[kSmaller], larger = nodes_[p].child[kLarger];
     unsigned q;
-    if (smaller == kNone) {
-        q = larger;
-    } else if (larger == kNone) {
-        q = smaller;
+    if (smaller == kNone || larger == kNone) {
+        q = smaller == kNone ? larger : smaller;
     } else {
         q = smaller;
         if (nodes_[q].child[kLarger] != kNone) {

@@ -68,8 +68,9 @@ private:
 
     const TextRing& ring_;
     std::array<std::uint16_t, kTreeCount> treeHeads_{};
-    std::array<Node, kRingSize + 1> nodes_{};
-    std::array<Place, kRingSize + 1> places_{};
+    // Indexes up to kRootMark: the spare records of kNone and of the root mark.
+    std::array<Node, kRingSize + 2> nodes_{};
+    std::array<Place, kRingSize + 2> places_{};
     unsigned matchLength_ = 0;
     unsigned matchCode_ = 0;
 };
