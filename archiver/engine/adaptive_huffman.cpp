@@ -42,10 +42,10 @@ constexpr PositionTables kPosition = makePositionTables();
 
 }  // namespace
 
-inline unsigned AdaptiveHuffman::raiseNode(unsigned x) {
-    std::uint16_t w = ++weight_[x];
-    if (w <= weight_[x + 1]) return parent_[x];
-    // y: the highest-numbered node that weighed w - 1; the stop mark in slot 627 ends the scan.
+// Node x has just been raised to w, above the next node: it changes places with y, the
+// highest-numbered node that weighed w - 1 (the stop mark in slot 627 ends the scan). Returns
+// y's parent, where the update goes on.
+unsigned AdaptiveHuffman::swapUp(unsigned x, std::uint16_t w) {
     unsigned y = x + 1;
     while (w > weight_[y + 1]) ++y;
     weight_[x] = weight_[y];
@@ -57,7 +57,13 @@ inline unsigned AdaptiveHuffman::raiseNode(unsigned x) {
     else parent_[cy] = parent_[cy + 1] = static_cast<std::uint16_t>(x);
     if (cx >= kNodes) leafNode_[cx - kNodes] = static_cast<std::uint16_t>(y);
     else parent_[cx] = parent_[cx + 1] = static_cast<std::uint16_t>(y);
-    return parent_[y] + kMoved;
+    return parent_[y];
+}
+
+inline unsigned AdaptiveHuffman::raiseNode(unsigned x) {
+    std::uint16_t w = ++weight_[x];
+    if (w <= weight_[x + 1]) return parent_[x];
+    return swapUp(x, w) + kMoved;
 }
 
 void AdaptiveHuffman::resetModel() {
@@ -87,43 +93,49 @@ AdaptiveHuffman::Code AdaptiveHuffman::codeOf(unsigned symbol) const {
     return code;
 }
 
-// Both directions know the symbol's path before its update: the coder walked it up to form the
-// code, the decoder walked it down. The update then follows that path without waiting for each
-// parent link, until a swap moves it off the path.
 void AdaptiveHuffman::encodeSymbol(unsigned symbol, BitWriter& writer) {
-    std::array<std::uint16_t, kPathLimit> path;  // the leaf first, the root last
+    if (weight_[kRoot] >= kRebuildWeight) {
+        // The update rebuilds the tree first; the code is the one of the tree before.
+        Code code = codeOf(symbol);
+        if (code.length > 32) {
+            writer.putBits(code.length - 32, static_cast<std::uint32_t>(code.bits >> 32));
+            code.length = 32;
+        }
+        writer.putBits(code.length, static_cast<std::uint32_t>(code.bits));
+        updateModel(symbol);
+        return;
+    }
+    // One walk up from the leaf forms the code and raises the nodes it passes, until a node
+    // must swap: from there the code is read off the rest of the old path, and the update goes
+    // on from the swapped node's new parent.
     std::uint64_t bits = 0;
     unsigned length = 0;
     unsigned x = leafNode_[symbol];
-    for (; x != kRoot && length < kPathLimit - 1; x = parent_[x]) {
-        path[length] = static_cast<std::uint16_t>(x);
+    unsigned resume = 0;
+    for (;;) {
+        if (x == kRoot) {
+            ++weight_[kRoot];
+            break;
+        }
         bits |= std::uint64_t{x & 1u} << length;
         ++length;
-    }
-    if (x != kRoot) {  // deeper than the path limit
-        Code code = codeOf(symbol);
-        writer.putBits(code.length - 32, static_cast<std::uint32_t>(code.bits >> 32));
-        writer.putBits(32, static_cast<std::uint32_t>(code.bits));
-        updateModel(symbol);
-        return;
+        unsigned next = raiseNode(x);
+        if (next >= kMoved) {
+            resume = next - kMoved;
+            for (x = parent_[x]; x != kRoot; x = parent_[x]) {
+                bits |= std::uint64_t{x & 1u} << length;
+                ++length;
+            }
+            break;
+        }
+        x = next;
     }
     if (length > 32) {
         writer.putBits(length - 32, static_cast<std::uint32_t>(bits >> 32));
         length = 32;
     }
     writer.putBits(length, static_cast<std::uint32_t>(bits));
-    path[length] = kRoot;
-    if (weight_[kRoot] >= kRebuildWeight) {
-        updateModel(symbol);
-        return;
-    }
-    for (unsigned i = 0; i <= length; ++i) {
-        unsigned next = raiseNode(path[i]);
-        if (next >= kMoved) {
-            raiseFrom(next - kMoved);
-            return;
-        }
-    }
+    if (resume != 0) raiseFrom(resume);
 }
 
 unsigned AdaptiveHuffman::decodeSymbol(BitReader& reader) {
@@ -152,6 +164,8 @@ unsigned AdaptiveHuffman::decodeSymbol(BitReader& reader) {
         updateModel(symbol);
         return symbol;
     }
+    // The update follows the path just walked, without waiting for each parent link, until a
+    // swap moves it off the path.
     for (unsigned i = depth; i-- > 0;) {
         unsigned next = raiseNode(path[i]);
         if (next >= kMoved) {

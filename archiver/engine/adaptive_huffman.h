@@ -58,6 +58,7 @@ private:
     // (its parent), with kMoved added when it had to swap, which leaves the known path.
     static constexpr unsigned kMoved = 0x10000;
     unsigned raiseNode(unsigned x);
+    unsigned swapUp(unsigned x, std::uint16_t w);
     // The update from node x up to the root through parent links.
     void raiseFrom(unsigned x);
 
