@@ -133,6 +133,8 @@ void expandEntry(Run& run, const engine::EntryHeader& header, const std::string&
         run.codec.copy_with_crc = false;
         run.check(copied);
     }
+    // The decoder takes a failed read for the end of the data: no entry to keep or to test.
+    if (run.archive.failed()) run.fatalError(13, run.archiveName);
     if (command == 'E') {
         if (!run.working.close()) run.fatalError(14, run.outputPath);
         run.workingIsOutput = false;
@@ -265,7 +267,11 @@ std::uint32_t extractEntries(Run& run, engine::ByteSink* output) {
     while (true) {
         run.checkBreak();
         std::optional<engine::HeaderNames> names = engine::readHeader(run.archive, header);
-        if (!names) break;
+        if (!names) {
+            // A failed read is no end of the archive: its later entries would go unseen.
+            if (run.archive.failed()) run.fatalError(13, run.archiveName);
+            break;
+        }
         std::string stored = normalised(names->fullName);
         std::uint64_t nextHeader = run.archive.position() + header.packedSize();
         if (!matchEntry(run.line.selection, stored, sw.p != 0)) {

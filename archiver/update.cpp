@@ -146,6 +146,8 @@ void readOldHeader(Merge& m) {
     std::uint8_t first = 0;
     if (!run.archive.seek(start)) run.fatalError(13, run.backupName);
     std::size_t got = run.archive.read(&first, 1);
+    // A failed read is no end of the archive: the entries after it would be lost.
+    if (run.archive.failed()) run.fatalError(13, run.backupName);
     if (got == 1 && first != 0) run.fatalError(11, run.archiveName);
 }
 
@@ -199,6 +201,8 @@ void packEntry(Merge& m) {
     run.codec.copy_with_crc = false;
     run.codec.test_only = false;
     run.check(engine::encodeStream(run.codec));
+    // The coder takes a failed read for the end of the file: the entry would be cut short.
+    if (run.working.failed()) run.fatalError(13, m.record->path);
     std::uint32_t packedSize = run.codec.packed_size;
     header.setPackedSize(packedSize);
     header.setCrc(run.codec.crc);

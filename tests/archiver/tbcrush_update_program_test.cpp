@@ -2,6 +2,7 @@
 // the old archive on errors, and the work files.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <random>
 
 #include "tests/archiver/tbcrush_program_support.h"
@@ -257,6 +258,59 @@ TEST(TbcrushUpdate, TestDiskettesRoundTrip) {
         EXPECT_TRUE(readFile(dir / "disk.img") == image) << name;
         EXPECT_EQ(readFile(dir / "logofile"), std::string("notes of ") + name + "\r\n");
         std::filesystem::remove(dir / "store.lis");
+    }
+}
+
+// Runs tbcrush in dir under strace, which makes the reads of the file `failing` fail with EIO
+// from the when-th one on. Nothing when strace is missing or cannot trace here.
+std::optional<RunResult> withFailingReads(const TempDir& dir, const std::string& failing,
+                                          const std::string& when,
+                                          const std::vector<std::string>& args) {
+    const std::string strace = "/usr/bin/strace";
+    RunOptions options;
+    options.cwd = dir.path();
+    options.unsetEnv = {"TMP", "MOXEN"};
+    if (!std::filesystem::exists(strace) ||
+        runProgram(strace, {"-o", "/dev/null", "true"}, options).exitCode != 0)
+        return std::nullopt;
+    std::vector<std::string> all{"-o", "/dev/null", "-P", (dir / failing).string(),
+                                 "-e", "trace=read", "-e", "inject=read:error=EIO:when=" + when,
+                                 (binDir() / "tbcrush").string()};
+    all.insert(all.end(), args.begin(), args.end());
+    return runProgram(strace, all, options);
+}
+
+TEST(TbcrushReadErrors, AreError13AndNeverTheEndOfTheData) {
+    struct Case {
+        const char* what;
+        std::string failing, when;
+        std::vector<std::string> args;
+        std::string err;
+    } cases[] = {
+        // The old archive's entries would be left out of the new one.
+        {"old archive", "moxen.)1(", "1+", {"a", "arc", "new.txt"}, "\n  : 'moxen.)1('\n"},
+        // The entry would be cut short, and M would delete its only complete copy.
+        {"source", "new.txt", "2", {"m", "arc", "new.txt"}, "\n  : 'NEW.TXT'\n"},
+        // The coded entry would be kept with "CRC err", the later entries unseen.
+        {"archive being read", "arc.lis", "2+", {"e", "arc"}, "\n  : 'ARC.LIS'\n"},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        std::string text = randomBytes(20000, 3);
+        for (char& ch : text) ch = "ab \n"[static_cast<unsigned char>(ch) % 4];
+        writeFile(dir / "old.txt", text);
+        ASSERT_EQ(tbcrush(dir, {"a", "arc", "old.txt"}).exitCode, 0);
+        ASSERT_GT(archiveEntries(readFile(dir / "arc.lis"))[0].packedSize, 4096u);  // read twice
+        std::filesystem::remove(dir / "old.txt");
+        writeFile(dir / "new.txt", "new");
+        std::string before = readFile(dir / "arc.lis");
+        std::optional<RunResult> r = withFailingReads(dir, c.failing, c.when, c.args);
+        if (!r) GTEST_SKIP() << "strace cannot trace here";
+        EXPECT_EQ(r->exitCode, 2) << c.what;
+        EXPECT_TRUE(r->err.ends_with(c.err)) << c.what << ": " << r->err;
+        EXPECT_EQ(readFile(dir / "arc.lis"), before) << c.what;
+        EXPECT_EQ(folderNames(dir.path()), (std::vector<std::string>{"arc.lis", "new.txt"}))
+            << c.what;
     }
 }
 
