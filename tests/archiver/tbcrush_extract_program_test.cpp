@@ -13,6 +13,16 @@ const std::string kEnd(1, '\0');
 constexpr std::time_t kYear1990 = 631152000;  // older than every test entry (2000-01-01)
 constexpr std::time_t kYear2010 = 1262304000;  // newer
 
+// The date of every test entry: 2000-01-01 12:00 local time.
+std::time_t entryAge() {
+    std::tm tm{};
+    tm.tm_year = 100;
+    tm.tm_mday = 1;
+    tm.tm_hour = 12;
+    tm.tm_isdst = -1;
+    return std::mktime(&tm);
+}
+
 struct QuestionCase {
     const char* what;
     std::vector<std::string> switches;
@@ -29,6 +39,7 @@ TEST(TbcrushExtract, OverwriteRulesForAnExistingFile) {
         {"older, no input", {}, kYear1990, "", "'LOGOFILE' :  N\n\n", false},
         {"older, m", {"-m"}, kYear1990, "", "0\n", true},
         {"newer, kept without a question", {}, kYear2010, "y", "\n", false},
+        {"same age, kept without a question", {}, entryAge(), "y", "\n", false},
         {"newer, kept also with m", {"-m"}, kYear2010, "", "\n", false},
         {"newer, c asks", {"-c"}, kYear2010, "Y", "'LOGOFILE' :  Y\n0\n", true},
         {"newer, c and m", {"-c", "-m"}, kYear2010, "", "0\n", true},
