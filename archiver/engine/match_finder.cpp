@@ -112,7 +112,9 @@ void MatchFinder::insert(unsigned p) {
     // Every key below a node lies between the keys of the last nodes left to the smaller and to
     // the larger side, so it shares with p at least the shorter of their common prefixes.
     unsigned boundSmaller = 0, boundLarger = 0;
-    unsigned bestLength = 0, bestDistance = 0;
+    // The best match as one number: longer ones score higher, and of equally long ones the
+    // nearer (distance 1 to 4096 fits the low 13 bits as 8192 - distance); 0 is none.
+    unsigned best = 0;
     for (;;) {
         std::uint64_t otherHead = nodes_[q].keyHead;
         unsigned k;
@@ -134,12 +136,10 @@ void MatchFinder::insert(unsigned p) {
                 return;
             }
         }
-        if (Find && k >= 2) {
-            unsigned distance = (p - q) & kRingMask;
-            if (k + 1 > bestLength || (k + 1 == bestLength && distance < bestDistance)) {
-                bestLength = k + 1;
-                bestDistance = distance;
-            }
+        if (Find) {
+            unsigned score = (k + 1) << 13 | (8192 - ((p - q) & kRingMask));
+            score = k >= 2 ? score : 0;
+            best = score > best ? score : best;
         }
         // q is now the nearest node on the other side of p.
         boundSmaller = side == kLarger ? k : boundSmaller;
@@ -158,8 +158,8 @@ void MatchFinder::insert(unsigned p) {
         q = next;
     }
     if (Find) {
-        matchLength_ = bestLength;
-        matchCode_ = bestDistance - 1;
+        matchLength_ = best >> 13;
+        matchCode_ = (8192 - (best & 8191)) - 1;
     }
 }
 
