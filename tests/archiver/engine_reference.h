@@ -103,16 +103,7 @@ private:
                 larger_[p] = larger_[q];
                 parent_[smaller_[p]] = std::uint16_t(p);
                 parent_[larger_[p]] = std::uint16_t(p);
-                parent_[p] = parent_[q];
-                if (parent_[q] == kRootMark) {
-                    slot_[p] = slot_[q];
-                    heads_[slot_[q]] = std::uint16_t(p);
-                } else if (smaller_[parent_[q]] == q) {
-                    smaller_[parent_[q]] = std::uint16_t(p);
-                } else {
-                    larger_[parent_[q]] = std::uint16_t(p);
-                }
-                parent_[q] = kNone;
+                takePlace(q, p);
                 return;
             }
             if (k >= 2 && (k + 1 > bestLength || (k + 1 == bestLength && distance < bestDistance))) {
@@ -152,16 +143,21 @@ private:
             larger_[q] = larger_[p];
             parent_[larger_[p]] = std::uint16_t(q);
         }
-        parent_[q] = parent_[p];
-        if (parent_[p] == kRootMark) {
-            slot_[q] = slot_[p];
-            heads_[slot_[p]] = std::uint16_t(q);
-        } else if (smaller_[parent_[p]] == p) {
-            smaller_[parent_[p]] = std::uint16_t(q);
+        takePlace(p, q);
+    }
+
+    // to takes from's parent link (or tree head); from becomes absent.
+    void takePlace(unsigned from, unsigned to) {
+        parent_[to] = parent_[from];
+        if (parent_[from] == kRootMark) {
+            slot_[to] = slot_[from];
+            heads_[slot_[from]] = std::uint16_t(to);
+        } else if (smaller_[parent_[from]] == from) {
+            smaller_[parent_[from]] = std::uint16_t(to);
         } else {
-            larger_[parent_[p]] = std::uint16_t(q);
+            larger_[parent_[from]] = std::uint16_t(to);
         }
-        parent_[p] = kNone;
+        parent_[from] = kNone;
     }
 
     void resetModel() {
