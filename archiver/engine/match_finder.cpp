@@ -52,8 +52,8 @@ Comparison compareKeys(const std::uint8_t* a, const std::uint8_t* b, unsigned kn
 
 void MatchFinder::clear() {
     treeHeads_.fill(kNone);
-    nodes_.fill(Node{0, {kNone, kNone}});
-    places_.fill(Place{kNone, 0});
+    nodes_.fill(Node{{kNone, kNone}, kNone, 0});
+    heads_.fill(0);
     matchLength_ = 0;
     matchCode_ = 0;
 }
@@ -67,8 +67,8 @@ void MatchFinder::relink(unsigned parent, unsigned oldChild, unsigned newChild) 
     // parent when oldChild is a root, and a slot copied to a node that is no root is never read.
     Node& up = nodes_[parent];
     std::uint16_t* link = &up.child[up.child[kSmaller] == oldChild ? kSmaller : kLarger];
-    unsigned slot = places_[oldChild].slot;
-    places_[newChild].slot = static_cast<std::uint16_t>(slot);
+    unsigned slot = nodes_[oldChild].slot;
+    nodes_[newChild].slot = static_cast<std::uint16_t>(slot);
     if (parent == kRootMark) link = &treeHeads_[slot];
     *link = static_cast<std::uint16_t>(newChild);
 }
@@ -78,16 +78,16 @@ void MatchFinder::replace(unsigned oldNode, unsigned newNode) {
     Node& n = nodes_[newNode];
     n.child[kSmaller] = nodes_[oldNode].child[kSmaller];
     n.child[kLarger] = nodes_[oldNode].child[kLarger];
-    unsigned parent = places_[oldNode].parent;
-    places_[newNode].parent = static_cast<std::uint16_t>(parent);
-    places_[n.child[kSmaller]].parent = static_cast<std::uint16_t>(newNode);
-    places_[n.child[kLarger]].parent = static_cast<std::uint16_t>(newNode);
+    unsigned parent = nodes_[oldNode].parent;
+    nodes_[newNode].parent = static_cast<std::uint16_t>(parent);
+    nodes_[n.child[kSmaller]].parent = static_cast<std::uint16_t>(newNode);
+    nodes_[n.child[kLarger]].parent = static_cast<std::uint16_t>(newNode);
     relink(parent, oldNode, newNode);
-    places_[oldNode].parent = kNone;
+    nodes_[oldNode].parent = kNone;
 }
 
 void MatchFinder::insertRepeat(unsigned p) {
-    nodes_[p].keyHead = loadOrdered<std::uint64_t>(ring_.bytes.data() + p + 1);
+    heads_[p] = loadOrdered<std::uint64_t>(ring_.bytes.data() + p + 1);
     replace((p - 1) & kRingMask, p);
     matchLength_ = kMaxMatch;
     matchCode_ = 0;
@@ -100,12 +100,13 @@ void MatchFinder::insert(unsigned p) {
     const std::uint8_t* key = ring + p + 1;
     const std::uint64_t head = loadOrdered<std::uint64_t>(key);
     Node& node = nodes_[p];
-    node.keyHead = head;
+    heads_[p] = head;
     node.child[kSmaller] = node.child[kLarger] = kNone;
     unsigned q = treeHeads_[slot];
     if (q == kNone) {
         treeHeads_[slot] = static_cast<std::uint16_t>(p);
-        places_[p] = Place{kRootMark, static_cast<std::uint16_t>(slot)};
+        nodes_[p].parent = kRootMark;
+        nodes_[p].slot = static_cast<std::uint16_t>(slot);
         if (Find) matchLength_ = 0;
         return;
     }
@@ -116,7 +117,7 @@ void MatchFinder::insert(unsigned p) {
     // nearer (distance 1 to 4096 fits the low 13 bits as 8192 - distance); 0 is none.
     unsigned best = 0;
     for (;;) {
-        std::uint64_t otherHead = nodes_[q].keyHead;
+        std::uint64_t otherHead = heads_[q];
         unsigned k;
         unsigned side;
         if (head != otherHead) {
@@ -152,7 +153,7 @@ void MatchFinder::insert(unsigned p) {
         unsigned next = children >> shift & 0xFFFFu;
         if (next == kNone) {
             nodes_[q].child[side] = static_cast<std::uint16_t>(p);
-            places_[p].parent = static_cast<std::uint16_t>(q);
+            nodes_[p].parent = static_cast<std::uint16_t>(q);
             break;
         }
         q = next;
@@ -164,7 +165,7 @@ void MatchFinder::insert(unsigned p) {
 }
 
 void MatchFinder::deleteNode(unsigned p) {
-    unsigned parent = places_[p].parent;
+    unsigned parent = nodes_[p].parent;
     if (parent == kNone) return;
     unsigned smaller = nodes_[p].child[kSmaller], larger = nodes_[p].child[kLarger];
     unsigned q;
@@ -175,19 +176,19 @@ void MatchFinder::deleteNode(unsigned p) {
         if (nodes_[q].child[kLarger] != kNone) {
             // The largest position of p's smaller subtree leaves its place to its smaller child.
             do q = nodes_[q].child[kLarger]; while (nodes_[q].child[kLarger] != kNone);
-            unsigned qParent = places_[q].parent;
+            unsigned qParent = nodes_[q].parent;
             unsigned qSmaller = nodes_[q].child[kSmaller];
             nodes_[qParent].child[kLarger] = static_cast<std::uint16_t>(qSmaller);
-            places_[qSmaller].parent = static_cast<std::uint16_t>(qParent);
+            nodes_[qSmaller].parent = static_cast<std::uint16_t>(qParent);
             nodes_[q].child[kSmaller] = static_cast<std::uint16_t>(smaller);
-            places_[smaller].parent = static_cast<std::uint16_t>(q);
+            nodes_[smaller].parent = static_cast<std::uint16_t>(q);
         }
         nodes_[q].child[kLarger] = static_cast<std::uint16_t>(larger);
-        places_[larger].parent = static_cast<std::uint16_t>(q);
+        nodes_[larger].parent = static_cast<std::uint16_t>(q);
     }
-    places_[q].parent = static_cast<std::uint16_t>(parent);
+    nodes_[q].parent = static_cast<std::uint16_t>(parent);
     relink(parent, p, q);
-    places_[p].parent = kNone;
+    nodes_[p].parent = kNone;
 }
 
 }  // namespace tb::engine

@@ -44,18 +44,15 @@ public:
     unsigned matchCode() const { return matchCode_; }
 
     // For tests: whether p is in a tree.
-    bool contains(unsigned p) const { return places_[p].parent != kNone; }
+    bool contains(unsigned p) const { return nodes_[p].parent != kNone; }
 
 private:
-    // What a step down a tree reads of a position: the first eight bytes of its key and its
-    // children, in one 16-byte record.
-    // The spare record at index 4096 (kNone) lets links of a missing node be set without a test.
+    // The links of one position, in 8 bytes; the first eight key bytes of each position stand
+    // in heads_, so that a step down a tree rarely reads the ring and removals touch only these
+    // records. The spare record at index 4096 (kNone) lets links of a missing node be set
+    // without a test, the one at kRootMark stands in for the parent of a root.
     struct Node {
-        std::uint64_t keyHead;   // key bytes 1..8 as a number ordered like the bytes
         std::uint16_t child[2];  // smallerChild, largerChild
-    };
-    // What only insertion at a root, replacement and removal need.
-    struct Place {
         std::uint16_t parent;    // treeParent: a position, kRootMark or kNone (absent)
         std::uint16_t slot;      // headSlot, valid for roots
     };
@@ -68,9 +65,8 @@ private:
 
     const TextRing& ring_;
     std::array<std::uint16_t, kTreeCount> treeHeads_{};
-    // Indexes up to kRootMark: the spare records of kNone and of the root mark.
     std::array<Node, kRingSize + 2> nodes_{};
-    std::array<Place, kRingSize + 2> places_{};
+    std::array<std::uint64_t, kRingSize + 2> heads_{};  // key bytes 1..8 as ordered numbers
     unsigned matchLength_ = 0;
     unsigned matchCode_ = 0;
 };
