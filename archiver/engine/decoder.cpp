@@ -115,8 +115,13 @@ CodecResult decodeStream(CodecContext& ctx) {
                 // the next bytes produced overwrite them.
                 for (unsigned i = 0; i < n; i += 8) std::memcpy(out + i, from + i, 8);
             } else {
-                // Close overlap: each byte copied may be one just produced.
-                for (unsigned i = 0; i < n; ++i) out[i] = from[i];
+                // Close overlap: the bytes repeat with the distance as period. Once one whole
+                // multiple of it of 8 bytes or more is there, groups of eight can be copied
+                // from that far back.
+                unsigned period = distance * ((8 + distance - 1) / distance);
+                unsigned i = 0;
+                for (; i < n && i < period; ++i) out[i] = from[i];
+                for (; i < n; i += 8) std::memcpy(out + i, out + i - period, 8);
             }
             window.advance(n);
             remaining -= n;
