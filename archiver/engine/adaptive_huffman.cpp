@@ -57,6 +57,12 @@ unsigned AdaptiveHuffman::swapUp(unsigned x, std::uint16_t w) {
     else parent_[cy] = parent_[cy + 1] = static_cast<std::uint16_t>(x);
     if (cx >= kNodes) leafNode_[cx - kNodes] = static_cast<std::uint16_t>(y);
     else parent_[cx] = parent_[cx + 1] = static_cast<std::uint16_t>(y);
+    if (grand_) {
+        setGrandchildren(x);
+        setGrandchildren(y);
+        setGrandchildren(parent_[x]);
+        setGrandchildren(parent_[y]);
+    }
     return parent_[y];
 }
 
@@ -66,7 +72,7 @@ inline unsigned AdaptiveHuffman::raiseNode(unsigned x) {
     return swapUp(x, w) + kMoved;
 }
 
-void AdaptiveHuffman::resetModel() {
+void AdaptiveHuffman::resetModel(ModelUse use) {
     for (unsigned s = 0; s < kSymbols; ++s) {
         weight_[s] = 1;
         child_[s] = static_cast<std::uint16_t>(kNodes + s);
@@ -80,6 +86,22 @@ void AdaptiveHuffman::resetModel() {
     }
     weight_[kNodes] = kStopMark;
     parent_[kRoot] = 0;
+    grand_ = use == ModelUse::Decoding;
+    if (grand_) setAllGrandchildren();
+}
+
+void AdaptiveHuffman::setGrandchildren(unsigned n) {
+    Grandchildren& g = grandchildren_[n];
+    unsigned c = child_[n];
+    g.child = static_cast<std::uint16_t>(c);
+    if (c < kNodes) {
+        g.below[0] = child_[c];
+        g.below[1] = child_[c + 1];
+    }
+}
+
+void AdaptiveHuffman::setAllGrandchildren() {
+    for (unsigned n = 0; n < kNodes; ++n) setGrandchildren(n);
 }
 
 AdaptiveHuffman::Code AdaptiveHuffman::codeOf(unsigned symbol) const {
@@ -145,12 +167,30 @@ unsigned AdaptiveHuffman::decodeSymbol(BitReader& reader) {
     if (reader.canPeek()) {
         // The bits are taken from a 64-bit window, so each level waits only for its child link.
         std::uint64_t bits = reader.peek();
-        do {
-            unsigned node = x + static_cast<unsigned>(bits >> 63);
-            bits <<= 1;
-            x = child_[node];
-            path[depth++] = static_cast<std::uint16_t>(node);
-        } while (x < kNodes && depth < kPeekLimit);
+        if (grand_) {
+            // Two levels per read of the table.
+            do {
+                unsigned node = x + static_cast<unsigned>(bits >> 63);
+                const Grandchildren& g = grandchildren_[node];
+                path[depth++] = static_cast<std::uint16_t>(node);
+                x = g.child;
+                if (x >= kNodes) {
+                    bits <<= 1;
+                    break;
+                }
+                unsigned second = static_cast<unsigned>(bits >> 62) & 1u;
+                bits <<= 2;
+                path[depth++] = static_cast<std::uint16_t>(x + second);
+                x = g.below[second];
+            } while (x < kNodes && depth < kPeekLimit);
+        } else {
+            do {
+                unsigned node = x + static_cast<unsigned>(bits >> 63);
+                bits <<= 1;
+                x = child_[node];
+                path[depth++] = static_cast<std::uint16_t>(node);
+            } while (x < kNodes && depth < kPeekLimit);
+        }
         reader.skipAsGetBit(depth);
     }
     while (x < kNodes) {
@@ -214,6 +254,7 @@ void AdaptiveHuffman::rebuildModel() {
         if (c >= kNodes) leafNode_[c - kNodes] = static_cast<std::uint16_t>(i);
         else parent_[c] = parent_[c + 1] = static_cast<std::uint16_t>(i);
     }
+    if (grand_) setAllGrandchildren();
 }
 
 void encodePosition(unsigned code, BitWriter& writer) {

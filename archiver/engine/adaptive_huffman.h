@@ -21,10 +21,14 @@ inline constexpr unsigned kNodes = 2 * kSymbols - 1;         // 627
 inline constexpr unsigned kRoot = kNodes - 1;                // 626
 inline constexpr std::uint16_t kRebuildWeight = 0x8000;      // root weight that halves the tree
 
+// Which side a model serves: the decoder keeps a table that lets its walk down take two
+// levels per step.
+enum class ModelUse { Coding, Decoding };
+
 class AdaptiveHuffman {
 public:
     // The initial tree: every leaf weighs 1; node 314 + j joins nodes 2j and 2j + 1.
-    void resetModel();
+    void resetModel(ModelUse use = ModelUse::Coding);
 
     // Writes the symbol's code (root first, any length), then updateModel(symbol).
     void encodeSymbol(unsigned symbol, BitWriter& writer);
@@ -59,6 +63,18 @@ private:
     static constexpr unsigned kMoved = 0x10000;
     unsigned raiseNode(unsigned x);
     unsigned swapUp(unsigned x, std::uint16_t w);
+
+    // For the decoder, for every node n: child[n] and, when that is an internal node k, the
+    // child values of k and k + 1, so that one read answers two levels of the walk down.
+    // Swapping x and y changes the entries of x, y and their parents; a rebuild all of them.
+    struct Grandchildren {
+        std::uint16_t child;
+        std::uint16_t below[2];
+    };
+    void setGrandchildren(unsigned n);
+    void setAllGrandchildren();
+    bool grand_ = false;
+    std::array<Grandchildren, kNodes> grandchildren_{};
     // The update from node x up to the root through parent links.
     void raiseFrom(unsigned x);
 

@@ -89,7 +89,7 @@ CodecResult decodeStream(CodecContext& ctx) {
     if (!ws) return {EngineError::NoMemory, {}};
     AdaptiveHuffman& model = ws->model;
     BitReader& reader = ws->reader;
-    model.resetModel();
+    model.resetModel(ModelUse::Decoding);
     reader.reset(ctx.in);
     ws->ring.fillPattern();
     DecodeWindow window(ctx, ws->window, ws->ring);
