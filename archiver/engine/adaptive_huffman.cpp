@@ -2,6 +2,8 @@
 #include "archiver/engine/adaptive_huffman.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 
 namespace tb::engine {
 
@@ -46,8 +48,24 @@ constexpr PositionTables kPosition = makePositionTables();
 // highest-numbered node that weighed w - 1 (the stop mark in slot 627 ends the scan). Returns
 // y's parent, where the update goes on.
 unsigned AdaptiveHuffman::swapUp(unsigned x, std::uint16_t w) {
+    // Weights never decrease with the node number, so the nodes that weighed w - 1 are a run
+    // from x + 1 on; its end is found four weights at a time (the stop marks behind slot 627
+    // end every scan).
+    const std::uint64_t run = 0x0001000100010001ull * static_cast<std::uint16_t>(w - 1);
     unsigned y = x + 1;
-    while (w > weight_[y + 1]) ++y;
+    for (;;) {
+        std::uint64_t lanes;
+        std::memcpy(&lanes, &weight_[y + 1], sizeof lanes);
+        std::uint64_t other = lanes ^ run;
+        if (other != 0) {
+            if constexpr (std::endian::native == std::endian::little)
+                y += static_cast<unsigned>(std::countr_zero(other)) / 16;
+            else
+                y += static_cast<unsigned>(std::countl_zero(other)) / 16;
+            break;
+        }
+        y += 4;
+    }
     weight_[x] = weight_[y];
     weight_[y] = w;
     std::uint16_t cx = child_[x], cy = child_[y];
@@ -84,7 +102,7 @@ void AdaptiveHuffman::resetModel(ModelUse use) {
         child_[j] = static_cast<std::uint16_t>(i);
         parent_[i] = parent_[i + 1] = static_cast<std::uint16_t>(j);
     }
-    weight_[kNodes] = kStopMark;
+    std::fill(weight_.begin() + kNodes, weight_.end(), kStopMark);
     parent_[kRoot] = 0;
     grand_ = use == ModelUse::Decoding;
     if (grand_) setAllGrandchildren();

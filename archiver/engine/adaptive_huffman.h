@@ -78,7 +78,9 @@ private:
     // The update from node x up to the root through parent links.
     void raiseFrom(unsigned x);
 
-    std::array<std::uint16_t, kNodes + 1> weight_{};
+    // Slot 627 and the three behind it hold the stop mark, so that the swap scan may read four
+    // weights at once.
+    std::array<std::uint16_t, kNodes + 4> weight_{};
     std::array<std::uint16_t, kNodes> child_{};
     std::array<std::uint16_t, kNodes> parent_{};
     std::array<std::uint16_t, kSymbols> leafNode_{};
