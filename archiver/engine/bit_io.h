@@ -126,12 +126,11 @@ public:
             loaded_ += 2;
             c = 16;
         }
-        if (count >= c) {
-            unsigned reloads = (count - c) / 16 + 1;
-            loaded_ += 2 * reloads;
-            c += 16 * reloads;
-        }
-        count_ = c - count;
+        // The reloads after the buffer ran empty: (count - c) / 16 + 1 when count >= c, none
+        // otherwise; c is 1 to 16, so one division gives both without a branch.
+        unsigned reloads = (count + 16 - c) / 16;
+        loaded_ += 2 * reloads;
+        count_ = c + 16 * reloads - count;
         bit_ += count;
     }
     // Accounts for count bits taken by one getBits call (count 1 to 8, after canPeek()).
