@@ -71,22 +71,27 @@ unsigned AdaptiveHuffman::swapUp(unsigned x, std::uint16_t w) {
     std::uint16_t cx = child_[x], cy = child_[y];
     child_[x] = cy;
     child_[y] = cx;
-    if (cy >= kNodes) leafNode_[cy - kNodes] = static_cast<std::uint16_t>(x);
-    else parent_[cy] = parent_[cy + 1] = static_cast<std::uint16_t>(x);
-    if (cx >= kNodes) leafNode_[cx - kNodes] = static_cast<std::uint16_t>(y);
-    else parent_[cx] = parent_[cx + 1] = static_cast<std::uint16_t>(y);
+    linkBelow(cy, x);
+    linkBelow(cx, y);
     if (grand_) {
         setGrandchildren(x);
         setGrandchildren(y);
-        setGrandchildren(parent_[x]);
-        setGrandchildren(parent_[y]);
+        setGrandchildren(up_[x]);
+        setGrandchildren(up_[y]);
     }
-    return parent_[y];
+    return up_[y];
+}
+
+// Child value c now hangs below node n: a leaf's entry, or the parent entries of both nodes of
+// a pair, chosen without a branch.
+inline void AdaptiveHuffman::linkBelow(unsigned c, unsigned n) {
+    up_[c] = static_cast<std::uint16_t>(n);
+    up_[c + (c < kNodes ? 1 : 0)] = static_cast<std::uint16_t>(n);
 }
 
 inline unsigned AdaptiveHuffman::raiseNode(unsigned x) {
     std::uint16_t w = ++weight_[x];
-    if (w <= weight_[x + 1]) return parent_[x];
+    if (w <= weight_[x + 1]) return up_[x];
     return swapUp(x, w) + kMoved;
 }
 
@@ -94,16 +99,16 @@ void AdaptiveHuffman::resetModel(ModelUse use) {
     for (unsigned s = 0; s < kSymbols; ++s) {
         weight_[s] = 1;
         child_[s] = static_cast<std::uint16_t>(kNodes + s);
-        leafNode_[s] = static_cast<std::uint16_t>(s);
+        up_[kNodes + s] = static_cast<std::uint16_t>(s);
     }
     for (unsigned j = kSymbols; j < kNodes; ++j) {
         unsigned i = 2 * (j - kSymbols);
         weight_[j] = static_cast<std::uint16_t>(weight_[i] + weight_[i + 1]);
         child_[j] = static_cast<std::uint16_t>(i);
-        parent_[i] = parent_[i + 1] = static_cast<std::uint16_t>(j);
+        up_[i] = up_[i + 1] = static_cast<std::uint16_t>(j);
     }
     std::fill(weight_.begin() + kNodes, weight_.end(), kStopMark);
-    parent_[kRoot] = 0;
+    up_[kRoot] = 0;
     grand_ = use == ModelUse::Decoding;
     if (grand_) setAllGrandchildren();
 }
@@ -112,10 +117,9 @@ void AdaptiveHuffman::setGrandchildren(unsigned n) {
     Grandchildren& g = grandchildren_[n];
     unsigned c = child_[n];
     g.child = static_cast<std::uint16_t>(c);
-    if (c < kNodes) {
-        g.below[0] = child_[c];
-        g.below[1] = child_[c + 1];
-    }
+    // Read also for a leaf (child_ has room behind the nodes), where the walk never looks.
+    g.below[0] = child_[c];
+    g.below[1] = child_[c + 1];
 }
 
 void AdaptiveHuffman::setAllGrandchildren() {
@@ -126,7 +130,7 @@ AdaptiveHuffman::Code AdaptiveHuffman::codeOf(unsigned symbol) const {
     // Walking up gives the bits in reverse; the tree is at most about 22 levels deep, since a
     // tree with the sibling property whose root weighs less than 0x8000 + 314 cannot be deeper.
     Code code{0, 0};
-    for (unsigned x = leafNode_[symbol]; x != kRoot; x = parent_[x]) {
+    for (unsigned x = up_[kNodes + symbol]; x != kRoot; x = up_[x]) {
         code.bits |= std::uint64_t{x & 1u} << code.length;
         ++code.length;
     }
@@ -150,7 +154,7 @@ void AdaptiveHuffman::encodeSymbol(unsigned symbol, BitWriter& writer) {
     // on from the swapped node's new parent.
     std::uint64_t bits = 0;
     unsigned length = 0;
-    unsigned x = leafNode_[symbol];
+    unsigned x = up_[kNodes + symbol];
     unsigned resume = 0;
     for (;;) {
         if (x == kRoot) {
@@ -162,7 +166,7 @@ void AdaptiveHuffman::encodeSymbol(unsigned symbol, BitWriter& writer) {
         unsigned next = raiseNode(x);
         if (next >= kMoved) {
             resume = next - kMoved;
-            for (x = parent_[x]; x != kRoot; x = parent_[x]) {
+            for (x = up_[x]; x != kRoot; x = up_[x]) {
                 bits |= std::uint64_t{x & 1u} << length;
                 ++length;
             }
@@ -237,7 +241,7 @@ unsigned AdaptiveHuffman::decodeSymbol(BitReader& reader) {
 
 void AdaptiveHuffman::updateModel(unsigned symbol) {
     if (weight_[kRoot] >= kRebuildWeight) rebuildModel();
-    raiseFrom(leafNode_[symbol]);
+    raiseFrom(up_[kNodes + symbol]);
 }
 
 void AdaptiveHuffman::raiseFrom(unsigned x) {
@@ -268,9 +272,7 @@ void AdaptiveHuffman::rebuildModel() {
         child_[p] = static_cast<std::uint16_t>(i);
     }
     for (unsigned i = 0; i < kNodes; ++i) {
-        unsigned c = child_[i];
-        if (c >= kNodes) leafNode_[c - kNodes] = static_cast<std::uint16_t>(i);
-        else parent_[c] = parent_[c + 1] = static_cast<std::uint16_t>(i);
+        linkBelow(child_[i], i);
     }
     if (grand_) setAllGrandchildren();
 }

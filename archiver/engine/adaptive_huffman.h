@@ -63,6 +63,7 @@ private:
     static constexpr unsigned kMoved = 0x10000;
     unsigned raiseNode(unsigned x);
     unsigned swapUp(unsigned x, std::uint16_t w);
+    void linkBelow(unsigned c, unsigned n);
 
     // For the decoder, for every node n: child[n] and, when that is an internal node k, the
     // child values of k and k + 1, so that one read answers two levels of the walk down.
@@ -81,9 +82,13 @@ private:
     // Slot 627 and the three behind it hold the stop mark, so that the swap scan may read four
     // weights at once.
     std::array<std::uint16_t, kNodes + 4> weight_{};
-    std::array<std::uint16_t, kNodes> child_{};
-    std::array<std::uint16_t, kNodes> parent_{};
-    std::array<std::uint16_t, kSymbols> leafNode_{};
+    // child_ has a zero entry behind every leaf value, so that setGrandchildren may read below
+    // a leaf.
+    std::array<std::uint16_t, kNodes + kSymbols + 1> child_{};
+    // The node above each child value: up_[n] is the parent of node n (0 for the root), and
+    // up_[627 + s] the node that holds the leaf of symbol s. One table for both lets a swap
+    // re-link a moved subtree without asking which kind it is.
+    std::array<std::uint16_t, kNodes + kSymbols> up_{};
 };
 
 // The 12-bit position code D of a match (distance - 1, 0 to 4095): D div 64 with the fixed
