@@ -69,8 +69,12 @@ void MatchFinder::relink(unsigned parent, unsigned oldChild, unsigned newChild) 
     std::uint16_t* link = &up.child[up.child[kSmaller] == oldChild ? kSmaller : kLarger];
     unsigned slot = nodes_[oldChild].slot;
     nodes_[newChild].slot = static_cast<std::uint16_t>(slot);
-    if (parent == kRootMark) link = &treeHeads_[slot];
-    *link = static_cast<std::uint16_t>(newChild);
+    // A select of the two addresses as numbers: compilers turn a plain conditional into a
+    // branch here, which mispredicts on every other removal.
+    std::uintptr_t mask = std::uintptr_t{0} - std::uintptr_t{parent == kRootMark};
+    std::uintptr_t chosen = (reinterpret_cast<std::uintptr_t>(&treeHeads_[slot]) & mask) |
+                            (reinterpret_cast<std::uintptr_t>(link) & ~mask);
+    *reinterpret_cast<std::uint16_t*>(chosen) = static_cast<std::uint16_t>(newChild);
 }
 
 // newNode takes oldNode's place in its tree: its subtrees and its parent link.
