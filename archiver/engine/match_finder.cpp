@@ -62,19 +62,26 @@ void MatchFinder::insertNode(unsigned p) { insert<false>(p); }
 void MatchFinder::insertAndFind(unsigned p) { insert<true>(p); }
 
 // The link that held oldChild (a tree head when parent is the root mark) now holds newChild.
+// The spare record at kRootMark stands in for a parent when oldChild is a root, and a slot
+// copied to a node that is no root is never read. Removals meet roots and inner nodes in no
+// order a predictor could learn, so they select the link as a number (compilers turn a plain
+// conditional into a branch here); the replacements inside runs keep the branch, which is
+// always taken the same way there.
+template <MatchFinder::LinkChoice Choice>
 void MatchFinder::relink(unsigned parent, unsigned oldChild, unsigned newChild) {
-    // Chosen by selection rather than branches: the spare record at kRootMark stands in for a
-    // parent when oldChild is a root, and a slot copied to a node that is no root is never read.
     Node& up = nodes_[parent];
     std::uint16_t* link = &up.child[up.child[kSmaller] == oldChild ? kSmaller : kLarger];
     unsigned slot = nodes_[oldChild].slot;
     nodes_[newChild].slot = static_cast<std::uint16_t>(slot);
-    // A select of the two addresses as numbers: compilers turn a plain conditional into a
-    // branch here, which mispredicts on every other removal.
-    std::uintptr_t mask = std::uintptr_t{0} - std::uintptr_t{parent == kRootMark};
-    std::uintptr_t chosen = (reinterpret_cast<std::uintptr_t>(&treeHeads_[slot]) & mask) |
-                            (reinterpret_cast<std::uintptr_t>(link) & ~mask);
-    *reinterpret_cast<std::uint16_t*>(chosen) = static_cast<std::uint16_t>(newChild);
+    if constexpr (Choice == LinkChoice::Select) {
+        std::uintptr_t mask = std::uintptr_t{0} - std::uintptr_t{parent == kRootMark};
+        std::uintptr_t chosen = (reinterpret_cast<std::uintptr_t>(&treeHeads_[slot]) & mask) |
+                                (reinterpret_cast<std::uintptr_t>(link) & ~mask);
+        link = reinterpret_cast<std::uint16_t*>(chosen);
+    } else if (parent == kRootMark) {
+        link = &treeHeads_[slot];
+    }
+    *link = static_cast<std::uint16_t>(newChild);
 }
 
 // newNode takes oldNode's place in its tree: its subtrees and its parent link.
@@ -86,7 +93,7 @@ void MatchFinder::replace(unsigned oldNode, unsigned newNode) {
     nodes_[newNode].parent = static_cast<std::uint16_t>(parent);
     nodes_[n.child[kSmaller]].parent = static_cast<std::uint16_t>(newNode);
     nodes_[n.child[kLarger]].parent = static_cast<std::uint16_t>(newNode);
-    relink(parent, oldNode, newNode);
+    relink<LinkChoice::Branch>(parent, oldNode, newNode);
     nodes_[oldNode].parent = kNone;
 }
 
@@ -191,7 +198,7 @@ void MatchFinder::deleteNode(unsigned p) {
         nodes_[larger].parent = static_cast<std::uint16_t>(q);
     }
     nodes_[q].parent = static_cast<std::uint16_t>(parent);
-    relink(parent, p, q);
+    relink<LinkChoice::Select>(parent, p, q);
     nodes_[p].parent = kNone;
 }
 

@@ -61,6 +61,8 @@ private:
     template <bool Find>
     void insert(unsigned p);
     void replace(unsigned oldNode, unsigned newNode);
+    enum class LinkChoice { Branch, Select };
+    template <LinkChoice Choice>
     void relink(unsigned parent, unsigned oldChild, unsigned newChild);
 
     const TextRing& ring_;
