@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 
 #include "platform/dosfs.h"
 #include "platform/signals.h"
@@ -121,15 +122,28 @@ int startAndWait(Terminal* terminal, const std::string& program,
 }
 
 // Deletes what matches; each file that could not be deleted is named in failures (if given).
+// Every regular file whose name is a DOS name that matches goes, each under its own spelling:
+// also names that differ from another only by case, which searches leave out, so that
+// "del *.img" leaves no image behind.
 int deleteFiles(std::string_view pattern, std::vector<std::string>* failures) {
-    // Collect first, delete afterwards: the search works on a snapshot of the directory.
-    std::vector<std::string> names;
-    dosfs::Finder finder;
-    dosfs::FindEntry e;
-    for (bool ok = finder.first(pattern, 0, e); ok; ok = finder.next(e)) names.push_back(e.name);
     const auto cut = pattern.find_last_of("\\/");
     const std::string dir(cut == std::string_view::npos ? std::string_view()
                                                         : pattern.substr(0, cut + 1));
+    const std::string_view namePattern =
+        cut == std::string_view::npos ? pattern : pattern.substr(cut + 1);
+    // Collect first, delete afterwards: the scan works on a snapshot of the directory.
+    std::vector<std::string> names;
+    std::error_code ec;
+    const std::filesystem::directory_iterator end;
+    for (auto it = std::filesystem::directory_iterator(dir.empty() ? "." : dosfs::hostPath(dir), ec);
+         !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        // A DOS name as it stands: valid, and the 8.3 cut leaves it whole.
+        if (!dosfs::validName(name) || dosfs::mapComponent(name).size() != name.size()) continue;
+        std::error_code typeError;
+        if (!dosfs::matchPattern(name, namePattern) || !it->is_regular_file(typeError)) continue;
+        names.push_back(name);
+    }
     int deleted = 0;
     for (const auto& name : names) {
         const int err = dosfs::remove(dir + name);

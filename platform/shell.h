@@ -31,7 +31,8 @@ int runUserCommand(Terminal* terminal, std::string_view line);
 
 // The built-in "del": deletes the files matching the DOS pattern (a directory part is allowed;
 // without one, the current directory), as a search with attribute mask 0 finds them: hidden
-// and system files and directories are never deleted, read-only files stay. Returns how many
+// and system files and directories are never deleted, read-only files stay; names that differ
+// from another only by case are deleted too, each under its own spelling. Returns how many
 // were deleted.
 int deleteMatching(std::string_view pattern);
 

@@ -70,12 +70,13 @@ private:
 
 TEST_F(Runner, DelRemovesMatchingFilesAndNothingElse) {
     for (const char* f :
-         {"MYDISK.IMG", "a.img", "keep.lis", "img", "imgs.im", "x.img.bak", "abcdefghi.img"})
+         {"MYDISK.IMG", "a.img", "keep.lis", "Keep.Lis", "img", "imgs.im", "x.img.bak",
+          "abcdefghi.img", "twin.img", "TWIN.IMG"})  // case twins, which searches leave out
         writeFile(f, "x");
     fs::create_directory("dir.img");
     EXPECT_EQ(tb::runCommandLine(nullptr, "del *.img"), 0);
-    EXPECT_EQ(hostNames(), (std::vector<std::string>{"abcdefghi.img", "dir.img", "img", "imgs.im",
-                                                     "keep.lis", "x.img.bak"}));
+    EXPECT_EQ(hostNames(), (std::vector<std::string>{"Keep.Lis", "abcdefghi.img", "dir.img", "img",
+                                                     "imgs.im", "keep.lis", "x.img.bak"}));
 
     // A read-only file stays (for root too) and the command reports the failure.
     writeFile("locked.img", "x");
@@ -84,7 +85,7 @@ TEST_F(Runner, DelRemovesMatchingFilesAndNothingElse) {
     EXPECT_EQ(tb::runCommandLine(nullptr, "DEL *.IMG"), 1);
     EXPECT_TRUE(fs::exists("locked.img"));
     EXPECT_FALSE(fs::exists("free.img"));
-    EXPECT_EQ(tb::deleteMatching("*.lis"), 1);
+    EXPECT_EQ(tb::deleteMatching("*.lis"), 2);  // both twins
     EXPECT_EQ(tb::deleteMatching("*.zip"), 0);
 }
 
