@@ -136,7 +136,12 @@ std::time_t unpackDateTime(std::uint16_t date, std::uint16_t time) {
     std::tm tm{};
     tm.tm_year = 80 + (date >> 9);
     tm.tm_mon = std::clamp((date >> 5) & 0x0F, 1, 12) - 1;
-    tm.tm_mday = std::clamp(date & 0x1F, 1, 31);
+    // Day 30 of February and the like: the month's last day, never a day of the next month.
+    const int year = 1980 + (date >> 9), month = tm.tm_mon + 1;
+    const bool leap = year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
+    const bool thirty = month == 4 || month == 6 || month == 9 || month == 11;
+    const int lastDay = month == 2 ? (leap ? 29 : 28) : thirty ? 30 : 31;
+    tm.tm_mday = std::clamp(date & 0x1F, 1, lastDay);
     tm.tm_hour = std::min(time >> 11, 23);
     tm.tm_min = std::min((time >> 5) & 0x3F, 59);
     tm.tm_sec = std::min((time & 0x1F) * 2, 58);

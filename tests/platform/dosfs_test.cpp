@@ -131,6 +131,10 @@ TEST_F(UtcClock, PacksKnownTimesAndClampsToTheDosRange) {
     EXPECT_EQ(dosfs::unpackDateTime((21 << 9) | (2 << 5) | 3, (4 << 11) | (5 << 5) | 3), 981173106);
     // Out-of-range fields are taken to the nearest valid value: month 0 and day 0 are 1.
     EXPECT_EQ(dosfs::unpackDateTime(0, 0), 315532800);
+    // Day 31 of a short month is its last day: 2000-02-29, 2001-02-28, 2001-04-30.
+    EXPECT_EQ(dosfs::unpackDateTime((20 << 9) | (2 << 5) | 31, 0), 951782400);
+    EXPECT_EQ(dosfs::unpackDateTime((21 << 9) | (2 << 5) | 30, 0), 983318400);
+    EXPECT_EQ(dosfs::unpackDateTime((21 << 9) | (4 << 5) | 31, 0), 988588800);
 }
 
 // Every test below runs in a fresh folder that is the current directory.
