@@ -144,6 +144,10 @@ int deleteFiles(std::string_view pattern, std::vector<std::string>* failures) {
         if (!dosfs::matchPattern(name, namePattern) || !it->is_regular_file(typeError)) continue;
         names.push_back(name);
     }
+    if (ec && failures) {
+        // An unreadable folder leaves its matches in place: say so rather than succeed.
+        failures->push_back((dir.empty() ? std::string(".") : dir) + ": " + ec.message());
+    }
     int deleted = 0;
     for (const auto& name : names) {
         const int err = dosfs::remove(dir + name);

@@ -87,6 +87,8 @@ TEST_F(Runner, DelRemovesMatchingFilesAndNothingElse) {
     EXPECT_FALSE(fs::exists("free.img"));
     EXPECT_EQ(tb::deleteMatching("*.lis"), 2);  // both twins
     EXPECT_EQ(tb::deleteMatching("*.zip"), 0);
+    EXPECT_EQ(tb::runCommandLine(nullptr, "del *.zip"), 0);  // nothing to delete is no failure
+    EXPECT_EQ(tb::runCommandLine(nullptr, "del nosuch\\*.img"), 1);  // a folder not read: a failure
 }
 
 TEST_F(Runner, ArgumentsReachTheProgramLiterally) {
