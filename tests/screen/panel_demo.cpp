@@ -1,5 +1,5 @@
-// tb_panel_demo: draws the three title panels of the main screen over the tiled banner and
-// the title bar, reads a line in the menu panel, shows it, and after one more key ends with
+// tb_panel_demo: draws TARNBOX's main screen (the tiled banner, the title bar and the three
+// title panels), reads a line in the menu panel, shows it, and after one more key ends with
 // the typed count as its exit code, writing "typed: <line>" to standard output.
 // With the argument "colours" it shows a chart of all 16 x 8 colours, blinking too, instead.
 // It exists to prove the console, the renderer and the screen-test harness.
@@ -7,45 +7,11 @@
 #include <memory>
 #include <string>
 
+#include "menu/mainmenu.h"
 #include "menu/panels.h"
 #include "platform/terminal.h"
 
 namespace {
-
-// One of the five 51-character lines of line art: diagonal bands of shades and blocks.
-std::string logoLine(int row) {
-    static const char kShades[] = "\xB0\xB1\xB2\xDB\xDB\xB2\xB1\xB0";
-    std::string line;
-    for (int i = 0; i < 51; ++i) line += kShades[(i + 2 * row) % 8];
-    return line;
-}
-
-void drawMainScreen(tb::Terminal& t) {
-    tb::Console& c = t.console();
-    c.clearWindow();
-    tb::setCursor(t, tb::CursorShape::None);
-    tb::resetConsole(t);
-    tb::tileBanner(t, "TARNBOX 1.0", 1, 9);
-    tb::titleBar(t, "Disk  <=>  File   Usage  Center", 7, 0);
-
-    tb::drawPanel(t, 12, 5, 38, 12, 4);
-    c.setForeground(14);
-    tb::panelLine(t, "Diskette  Bank  ", 1);
-    tb::panelLine(t, "for the Storage", 2);
-
-    tb::drawPanel(t, 20, 9, 75, 16, 2);
-    c.setForeground(15);
-    for (int row = 0; row < 5; ++row) tb::panelLine(t, logoLine(row), row + 1);
-    tb::panelLine(t, std::string(43, ' ') + "Ver. 1.03", 6);
-
-    tb::drawPanel(t, 28, 13, 60, 21, 6);
-    tb::panelLine(t, "       MAIN MENU     ", 1);
-    tb::panelLine(t, "     =============   ", 2);
-    tb::panelLine(t, "      (D) isk To File   ", 3);
-    tb::panelLine(t, "      (F) ile To Disk   ", 4);
-    tb::panelLine(t, "      (E) rase Data     ", 5);
-    tb::panelLine(t, "      (Q) uit           ", 6);
-}
 
 // Row 2 + background: "A".."P" in foregrounds 0..15, three columns each; row 11 the same on
 // black with the blink bit.
@@ -78,7 +44,7 @@ int main(int argc, char** argv) {
         t->readKey();
         return 0;
     }
-    drawMainScreen(*t);
+    tb::menu::Menu(*t).drawMainScreen();
     tb::panelLine(*t, "  Disk File Name:              ", 3);
     tb::panelLine(*t, "  press ENTER to confirm       ", 5);
     tb::panelLine(*t, "", 6);

@@ -12,7 +12,7 @@
 namespace tb::screen {
 namespace {
 
-const std::string kBanner = "TARNBOX 1.0";
+const std::string kBanner = "Floppy Bank";
 
 // The banner character the tiling leaves at (column, row), row 2 or below (see TileBanner's
 // unit test: the top row before the final insertion began at character 7040 of the tiling).
@@ -64,7 +64,7 @@ TEST(PanelDemo, DrawsTheTitlePanelsAndReadsALine) {
     EXPECT_EQ(scr.glyph(75, 9), "╗");
     EXPECT_EQ(scr.foreground(75, 9), 10);
     EXPECT_EQ(scr.background(75, 9), 2);
-    EXPECT_EQ(scr.text(6, 13, 37).find("Diskette  Bank"), 4u) << scr.rowText(6);
+    EXPECT_EQ(scr.text(6, 13, 37).find("TARNBOX Diskette"), 4u) << scr.rowText(6);
     EXPECT_EQ(scr.foreground(17, 6), 14);   // title text yellow on red
     EXPECT_EQ(scr.glyph(25, 10), "█");      // logo art white on green
     EXPECT_EQ(scr.foreground(25, 10), 15);
