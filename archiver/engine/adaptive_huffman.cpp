@@ -74,10 +74,11 @@ unsigned AdaptiveHuffman::swapUp(unsigned x, std::uint16_t w) {
     linkBelow(cy, x);
     linkBelow(cx, y);
     if (grand_) {
-        setGrandchildren(x);
-        setGrandchildren(y);
-        setGrandchildren(up_[x]);
-        setGrandchildren(up_[y]);
+        // The entries of x and y move with their subtrees; each parent sees one new child
+        // value, in the slot of its odd or even child (pairs start at even nodes).
+        std::swap(grandchildren_[x], grandchildren_[y]);
+        grandchildren_[up_[x]].below[x & 1] = cy;
+        grandchildren_[up_[y]].below[y & 1] = cx;
     }
     return up_[y];
 }

@@ -68,7 +68,7 @@ private:
     // For the decoder, for every node n: child[n] and, when that is an internal node k, the
     // child values of k and k + 1, so that one read answers two levels of the walk down.
     // Swapping x and y changes the entries of x, y and their parents; a rebuild all of them.
-    struct Grandchildren {
+    struct alignas(8) Grandchildren {
         std::uint16_t child;
         std::uint16_t below[2];
     };
