@@ -6,4 +6,7 @@ tb_library(tb_engine SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/engine/decoder.cpp
   ${CMAKE_CURRENT_LIST_DIR}/engine/encoder.cpp
   ${CMAKE_CURRENT_LIST_DIR}/engine/match_finder.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/engine/parallel_coder.cpp
   ${CMAKE_CURRENT_LIST_DIR}/engine/text_ring.cpp)
+find_package(Threads REQUIRED)
+target_link_libraries(tb_engine PUBLIC Threads::Threads)

@@ -88,6 +88,10 @@ struct CodecContext {
     bool test_only = false;          // T: decodeStream and copyBlock write nothing
     bool copy_with_crc = false;      // copyBlock takes the CRC and uses 4096-byte chunks
     OutputBuffering out_buffering = OutputBuffering::Blocks;
+    // Threads encodeStream may use: 0 lets it choose (finder threads beside the calling one on
+    // a machine with several cores, for entries of 64 KB or more), 1 keeps it on the calling
+    // thread, n > 1 uses n - 1 finder threads whatever the entry's size. The bytes are the same.
+    unsigned coder_threads = 0;
 
     // Progress count (see startProgressCount and progressTick).
     std::uint16_t blocks_total = 0;  // 4096-byte blocks of the current entry

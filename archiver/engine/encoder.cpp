@@ -1,61 +1,49 @@
 // The compressor: the token loop over the ring and the match finder, coding every literal and
-// match through the adaptive Huffman model.
-#include "archiver/engine/archive_format.h"
+// match through the adaptive Huffman model. Long entries on a machine with several cores go to
+// the coder with finder threads, which gives the same bytes.
 #include "archiver/engine/codec.h"
+#include "archiver/engine/coder_steps.h"
+#include "archiver/engine/parallel_coder.h"
 #include "archiver/engine/workspace.h"
 
 namespace tb::engine {
 
 namespace {
 
-// The source as a byte stream read in blocks of 4096; each block passes crc16Update as it
-// arrives. A short read is the end of the source.
+// The source as a byte stream, block by block; the first block may have been read already.
 class SourceReader {
 public:
-    SourceReader(CodecContext& ctx, std::array<std::uint8_t, kStreamBlock>& block)
-        : ctx_(ctx), block_(block) {}
+    SourceReader(SourceBlocks& blocks, std::array<std::uint8_t, kStreamBlock>& block,
+                 std::size_t primed)
+        : blocks_(blocks), block_(block), length_(primed) {}
 
     // The next byte, or -1 at the end of the source.
     int next() {
-        if (position_ == length_ && !refill()) return -1;
+        if (position_ == length_) {
+            length_ = blocks_.readBlock(block_.data());
+            position_ = 0;
+            if (length_ == 0) return -1;
+        }
         return block_[position_++];
     }
-    bool interrupted() const { return interrupted_; }
 
 private:
-    bool refill() {
-        if (ended_) return false;
-        length_ = ctx_.in->read(block_.data(), block_.size());
-        position_ = 0;
-        if (length_ < block_.size()) ended_ = true;
-        ctx_.remaining -= std::min<std::uint32_t>(ctx_.remaining, static_cast<std::uint32_t>(length_));
-        crc16Update(ctx_, block_.data(), length_);
-        if (length_ > 0 && ctx_.progress && ctx_.progress->interrupted()) interrupted_ = true;
-        return length_ > 0;
-    }
-
-    CodecContext& ctx_;
+    SourceBlocks& blocks_;
     std::array<std::uint8_t, kStreamBlock>& block_;
     std::size_t position_ = 0;
     std::size_t length_ = 0;
-    bool ended_ = false;
-    bool interrupted_ = false;
 };
 
 }  // namespace
 
-CodecResult encodeStream(CodecContext& ctx) {
-    if (ctx.remaining == 0) return {};
-    CodecWorkspace* ws = workspaceOf(ctx);
-    if (!ws) return {EngineError::NoMemory, {}};
-    TextRing& ring = ws->ring;
-    MatchFinder& finder = ws->finder;
-    AdaptiveHuffman& model = ws->model;
-    BitWriter& writer = ws->writer;
-    SourceReader source(ctx, ws->block);
+CodecResult encodeOnRing(CodecContext& ctx, CodecWorkspace& ws, SourceBlocks& blocks,
+                         std::size_t primed) {
+    TextRing& ring = ws.ring;
+    MatchFinder& finder = ws.finder;
+    AdaptiveHuffman& model = ws.model;
+    BitWriter& writer = ws.writer;
+    SourceReader source(blocks, ws.block, primed);
 
-    model.resetModel();
-    writer.reset(ctx.out);
     finder.clear();
     ring.fillPattern();
 
@@ -75,13 +63,8 @@ CodecResult encodeStream(CodecContext& ctx) {
     while (lookahead > 0) {
         unsigned length = finder.matchLength();
         if (length > lookahead) length = lookahead;
-        if (length < kMinMatch) {
-            length = 1;
-            model.encodeSymbol(ring.bytes[r], writer);
-        } else {
-            model.encodeSymbol(253 + length, writer);
-            encodePosition(finder.matchCode(), writer);
-        }
+        codeToken(model, writer, length, finder.matchCode(), ring.bytes[r]);
+        if (length < kMinMatch) length = 1;
         for (unsigned i = 1; i <= length; ++i) {
             finder.deleteNode(s);
             int c = source.next();
@@ -99,13 +82,22 @@ CodecResult encodeStream(CodecContext& ctx) {
             else if (i == length) finder.insertAndFind(r);
             else finder.insertNode(r);
         }
-        if (source.interrupted()) return {EngineError::Interrupted, {}};
+        if (blocks.interrupted()) return {EngineError::Interrupted, {}};
         if (writer.failed()) break;
     }
-    bool written = writer.flushBits();
-    ctx.packed_size += writer.bytesWritten();
-    if (!written) return {EngineError::WriteFailed, ctx.output_name};
-    return {};
+    return finishCoding(ctx, writer);
+}
+
+CodecResult encodeStream(CodecContext& ctx) {
+    if (ctx.remaining == 0) return {};
+    CodecWorkspace* ws = workspaceOf(ctx);
+    if (!ws) return {EngineError::NoMemory, {}};
+    ws->model.resetModel();
+    ws->writer.reset(ctx.out);
+    SourceBlocks blocks(ctx);
+    if (unsigned finders = finderThreadsFor(ctx); finders > 0)
+        return encodeWithFinders(ctx, *ws, blocks, finders);
+    return encodeOnRing(ctx, *ws, blocks, 0);
 }
 
 }  // namespace tb::engine

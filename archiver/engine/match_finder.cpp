@@ -58,8 +58,13 @@ void MatchFinder::clear() {
     matchCode_ = 0;
 }
 
-void MatchFinder::insertNode(unsigned p) { insert<false>(p); }
-void MatchFinder::insertAndFind(unsigned p) { insert<true>(p); }
+void MatchFinder::insertNode(unsigned p) { insert<false, KeyPlace::Ring>(p, ring_.bytes.data() + p); }
+void MatchFinder::insertAndFind(unsigned p) {
+    insert<true, KeyPlace::Ring>(p, ring_.bytes.data() + p);
+}
+void MatchFinder::insertAndFindAt(std::uint64_t position, const std::uint8_t* at) {
+    insert<true, KeyPlace::Text>(static_cast<unsigned>(position & kRingMask), at);
+}
 
 // The link that held oldChild (a tree head when parent is the root mark) now holds newChild.
 // The spare record at kRootMark stands in for a parent when oldChild is a root, and a slot
@@ -97,18 +102,31 @@ void MatchFinder::replace(unsigned oldNode, unsigned newNode) {
     nodes_[oldNode].parent = kNone;
 }
 
-void MatchFinder::insertRepeat(unsigned p) {
-    heads_[p] = loadOrdered<std::uint64_t>(ring_.bytes.data() + p + 1);
-    replace((p - 1) & kRingMask, p);
+void MatchFinder::insertRepeat(unsigned p) { insertRepeatAt(p, ring_.bytes.data() + p); }
+
+void MatchFinder::insertRepeatAt(std::uint64_t position, const std::uint8_t* at) {
+    unsigned p = static_cast<unsigned>(position & kRingMask);
+    replaceAt(position, at, (p - 1) & kRingMask);
     matchLength_ = kMaxMatch;
     matchCode_ = 0;
 }
 
-template <bool Find>
-void MatchFinder::insert(unsigned p) {
-    const std::uint8_t* ring = ring_.bytes.data();
-    unsigned slot = ring[p] + 256u * ((ring[p + 1] ^ ring[p + 2]) & 0x7Fu);
-    const std::uint8_t* key = ring + p + 1;
+void MatchFinder::replaceAt(std::uint64_t position, const std::uint8_t* at, unsigned older) {
+    unsigned p = static_cast<unsigned>(position & kRingMask);
+    heads_[p] = loadOrdered<std::uint64_t>(at + 1);
+    replace(older, p);
+}
+
+template <bool Find, MatchFinder::KeyPlace Place>
+void MatchFinder::insert(unsigned p, const std::uint8_t* at) {
+    unsigned slot = slotOf(at);
+    const std::uint8_t* key = at + 1;
+    // The key of a tree node q: in the ring at q + 1; in a linear text the nodes lie 1 to 4095
+    // positions before p.
+    auto keyOf = [&](unsigned q) {
+        if constexpr (Place == KeyPlace::Ring) return ring_.bytes.data() + q + 1;
+        else return key - ((p - q) & kRingMask);
+    };
     const std::uint64_t head = loadOrdered<std::uint64_t>(key);
     Node& node = nodes_[p];
     heads_[p] = head;
@@ -136,7 +154,7 @@ void MatchFinder::insert(unsigned p) {
             side = head > otherHead;  // kLarger when p's key is the larger one
         } else {
             unsigned known = boundSmaller < boundLarger ? boundSmaller : boundLarger;
-            Comparison c = compareKeys(key, ring + q + 1, known > 8 ? known : 8);
+            Comparison c = compareKeys(key, keyOf(q), known > 8 ? known : 8);
             k = c.equal;
             side = c.smaller ? kSmaller : kLarger;
             if (k == kMirror) {

@@ -40,10 +40,28 @@ public:
     // Takes p out of its tree; nothing happens when p is absent.
     void deleteNode(unsigned p);
 
+    // The same operations on a linear copy of the text instead of the ring, for a finder that
+    // keeps only some of the trees: position counts on without wrapping (its ring position is
+    // position mod 4096), `at` points to its byte, and the 59 bytes behind it and the key
+    // bytes of every position in its tree (up to 4095 positions back) lie in the same array.
+    // insertRepeatAt needs position - 1 in its tree, as insertRepeat does.
+    void insertAndFindAt(std::uint64_t position, const std::uint8_t* at);
+    void insertRepeatAt(std::uint64_t position, const std::uint8_t* at);
+    // Position takes the place of `older`, a position in its tree with the same key; the match
+    // is left alone. In a run of one byte value each position would take the place of the one
+    // before it, and nothing else looks at that tree meanwhile: taking the place of the run's
+    // first at once leaves the same tree.
+    void replaceAt(std::uint64_t position, const std::uint8_t* at, unsigned older);
+
+    // The tree a position belongs to, from its first three bytes.
+    static unsigned slotOf(const std::uint8_t* at) {
+        return at[0] + 256u * ((at[1] ^ at[2]) & 0x7Fu);
+    }
+
     unsigned matchLength() const { return matchLength_; }
     unsigned matchCode() const { return matchCode_; }
 
-    // For tests: whether p is in a tree.
+    // Whether p is in a tree.
     bool contains(unsigned p) const { return nodes_[p].parent != kNone; }
 
 private:
@@ -58,8 +76,9 @@ private:
     };
     static constexpr int kSmaller = 0, kLarger = 1;
 
-    template <bool Find>
-    void insert(unsigned p);
+    enum class KeyPlace { Ring, Text };
+    template <bool Find, KeyPlace Place>
+    void insert(unsigned p, const std::uint8_t* at);
     void replace(unsigned oldNode, unsigned newNode);
     enum class LinkChoice { Branch, Select };
     template <LinkChoice Choice>

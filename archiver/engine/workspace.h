@@ -8,6 +8,7 @@
 #include "archiver/engine/bit_io.h"
 #include "archiver/engine/codec_context.h"
 #include "archiver/engine/match_finder.h"
+#include "archiver/engine/parallel_coder.h"
 #include "archiver/engine/text_ring.h"
 
 namespace tb::engine {
@@ -27,6 +28,7 @@ struct CodecWorkspace {
     std::array<std::uint8_t, kStreamBlock> block{};    // source or output block
     std::array<std::uint8_t, kCopyChunk> copy{};       // copyBlock's chunk
     std::array<std::uint8_t, kDecodeWindow> window{};  // decodeStream's history and output
+    FinderTablesPtr finderTables;                      // made for the first long entry
 };
 
 // The context's workspace, made on first use; nullptr when the memory cannot be had.

@@ -30,15 +30,19 @@ Bytes generated(std::size_t n, unsigned kind, unsigned seed) {
     return b;
 }
 
-// Codes the entries one after the other in one run, with the engine and with the reference.
-void expectSameBytes(const std::vector<Bytes>& entries) {
+// Codes the entries one after the other in one run, with the engine (on as many threads as
+// given; 0 lets it choose) and with the reference.
+void expectSameBytes(const std::vector<Bytes>& entries, unsigned threads = 0) {
     auto reference = std::make_unique<testing::ReferenceCoder>();
     CodecContext run;
+    run.coder_threads = threads;
     for (std::size_t i = 0; i < entries.size(); ++i) {
         auto packed = testing::pack(entries[i], &run);
         ASSERT_TRUE(packed.result.ok());
         ASSERT_TRUE(packed.coded == reference->code(entries[i]))
-            << "entry " << i << " of " << entries[i].size() << " bytes";
+            << "entry " << i << " of " << entries[i].size() << " bytes, " << threads << " threads";
+        EXPECT_EQ(packed.crc, crc16(0, entries[i]));
+        EXPECT_EQ(packed.packedSize, packed.coded.size());
     }
 }
 
@@ -56,6 +60,48 @@ TEST(EngineExactness, LongRunsAndRepeats) {
     Bytes periodic(20000);
     for (std::size_t i = 0; i < periodic.size(); ++i) periodic[i] = std::uint8_t(i % 61 < 60 ? 'a' : 'b');
     expectSameBytes({zeros, mixed, periodic, Bytes(100, ' '), Bytes(10, 'a')});
+}
+
+// The coder with finder threads works in rounds of 16384 positions and falls back on the
+// single-threaded one for a source within one block; entries of a run may take either way, and
+// a short entry after a long one reads the mirror bytes the long one left.
+TEST(EngineExactness, FinderThreadsGiveTheSameBytes) {
+    std::vector<Bytes> entries;
+    unsigned seed = 100;
+    for (std::size_t n : {4095, 4096, 4097, 8191, 16384, 20419, 20420, 36804, 70000}) {
+        for (unsigned kind = 0; kind < 5; ++kind) {
+            entries.push_back(generated(n, kind, seed++));
+            if (kind == 2) entries.push_back(generated(100, kind, seed++));
+        }
+    }
+    entries.push_back(Bytes(50000, 0));
+    entries.push_back(Bytes(30, 'a'));
+    // Runs of one value shorter and longer than the ring, between random bytes.
+    Bytes runs = generated(3000, 0, seed++);
+    for (std::size_t length : {61, 62, 2047, 2048, 2049, 4095, 4096, 4097, 9000}) {
+        runs.insert(runs.end(), length, std::uint8_t(length));
+        Bytes noise = generated(500, 0, seed++);
+        runs.insert(runs.end(), noise.begin(), noise.end());
+    }
+    entries.push_back(runs);
+    for (unsigned threads : {2, 3, 4}) expectSameBytes(entries, threads);
+}
+
+TEST(EngineExactness, FinderThreadsLeaveTheMirrorBytesForTheNextEntry) {
+    // Three letters at random: the short second entry's last comparisons read the mirror bytes
+    // the long first one left, and they change its coded bytes.
+    std::mt19937 rng(4);
+    Bytes first(9000), second(62);
+    for (auto& b : first) b = std::uint8_t('a' + rng() % 3);
+    for (auto& b : second) b = std::uint8_t('a' + rng() % 3);
+    CodecContext run;
+    run.coder_threads = 3;
+    testing::pack(first, &run);
+    auto reference = std::make_unique<testing::ReferenceCoder>();
+    reference->code(first);
+    Bytes expected = reference->code(second);
+    EXPECT_TRUE(testing::pack(second, &run).coded == expected);
+    EXPECT_FALSE(testing::pack(second).coded == expected);
 }
 
 TEST(EngineExactness, TestDiskettes) {

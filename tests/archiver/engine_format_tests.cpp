@@ -225,24 +225,30 @@ TEST(EngineErrors, FailedWritesAndCtrlBreakStopTheCoderAndTheDecoder) {
     for (auto& b : data) b = static_cast<std::uint8_t>((seed = seed * 1103515245 + 12345) >> 16);
     auto packed = testing::pack(data);
     ASSERT_GT(packed.coded.size(), 4096u);
-    for (bool decoding : {false, true}) {
-        for (bool breakIn : {false, true}) {
-            SCOPED_TRACE(std::string(decoding ? "decoder" : "coder") + (breakIn ? " break" : " write"));
-            CodecContext ctx;
-            const Bytes& input = decoding ? packed.coded : data;
-            testing::MemorySource source(input);
-            testing::MemorySink sink(breakIn ? SIZE_MAX : 4096);
-            testing::CountingHook hook(breakIn ? 2 : -1);
-            ctx.in = &source;
-            ctx.out = &sink;
-            ctx.progress = &hook;
-            ctx.remaining = static_cast<std::uint32_t>(data.size());
-            ctx.output_name = "OUT";
-            auto result = decoding ? decodeStream(ctx) : encodeStream(ctx);
-            EXPECT_EQ(result.number(), breakIn ? 17 : 14);
-            EXPECT_EQ(result.name, breakIn ? "" : "OUT");
-            EXPECT_LE(sink.bytes.size(), breakIn ? 3 * 4096u : 4096u);
-        }
+    struct Case {
+        bool decoding;
+        bool breakIn;
+        unsigned threads;  // the coder's: 3 uses finder threads
+    };
+    for (Case c : {Case{false, false, 1}, Case{false, true, 1}, Case{false, false, 3},
+                   Case{false, true, 3}, Case{true, false, 0}, Case{true, true, 0}}) {
+        SCOPED_TRACE(std::string(c.decoding ? "decoder" : "coder") + (c.breakIn ? " break" : " write") +
+                     " on " + std::to_string(c.threads) + " threads");
+        CodecContext ctx;
+        ctx.coder_threads = c.threads;
+        const Bytes& input = c.decoding ? packed.coded : data;
+        testing::MemorySource source(input);
+        testing::MemorySink sink(c.breakIn ? SIZE_MAX : 4096);
+        testing::CountingHook hook(c.breakIn ? 2 : -1);
+        ctx.in = &source;
+        ctx.out = &sink;
+        ctx.progress = &hook;
+        ctx.remaining = static_cast<std::uint32_t>(data.size());
+        ctx.output_name = "OUT";
+        auto result = c.decoding ? decodeStream(ctx) : encodeStream(ctx);
+        EXPECT_EQ(result.number(), c.breakIn ? 17 : 14);
+        EXPECT_EQ(result.name, c.breakIn ? "" : "OUT");
+        EXPECT_LE(sink.bytes.size(), c.breakIn ? 3 * 4096u : 4096u);
     }
 }
 

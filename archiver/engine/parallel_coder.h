@@ -1,0 +1,31 @@
+// The coder with its match search spread over finder threads. Each finder thread keeps the
+// trees of some of the hash slots and finds the matches at their positions, one chunk of the
+// text ahead of the token coding, which stays on the calling thread. The trees of different
+// slots never meet, so every tree sees the same insertions and removals in the same order as in
+// the single-threaded coder, and the coded bytes are the same.
+#pragma once
+
+#include <memory>
+
+#include "archiver/engine/coder_steps.h"
+
+namespace tb::engine {
+
+// How many finder threads to use for the current entry: none for a machine with one core or
+// an entry under 64 KB, unless ctx.coder_threads asks for a number.
+unsigned finderThreadsFor(const CodecContext& ctx);
+
+// Codes the entry with `finders` finder threads (model and writer reset). Falls back on the
+// single-threaded coder when the source ends within its first block, or when the threads or
+// their tables cannot be had.
+CodecResult encodeWithFinders(CodecContext& ctx, CodecWorkspace& ws, SourceBlocks& blocks,
+                              unsigned finders);
+
+// The finder threads' tables, made on the first entry that uses them and kept for the run.
+struct FinderTables;
+struct FinderTablesDeleter {
+    void operator()(FinderTables* tables) const;
+};
+using FinderTablesPtr = std::unique_ptr<FinderTables, FinderTablesDeleter>;
+
+}  // namespace tb::engine
