@@ -3,15 +3,19 @@
 
 #include <signal.h>
 
+#include <atomic>
 #include <cstdlib>
 
 namespace tb {
 
 namespace {
 
-volatile sig_atomic_t interruptFlag = 0;
-volatile sig_atomic_t terminationFlag = 0;
-volatile sig_atomic_t resizeFlag = 0;
+// Lock-free atomics: set in a handler on whichever thread takes the signal, read on any other
+// (the archiver's coding may run on more than one thread).
+std::atomic<int> interruptFlag{0};
+std::atomic<int> terminationFlag{0};
+std::atomic<int> resizeFlag{0};
+static_assert(std::atomic<int>::is_always_lock_free);
 
 extern "C" void onInterrupt(int) { interruptFlag = 1; }
 extern "C" void onTermination(int sig) { terminationFlag = sig; }
@@ -34,11 +38,7 @@ void installSignalFlags() {
     install(SIGHUP, onTermination);
 }
 
-bool takeInterrupt() {
-    if (!interruptFlag) return false;
-    interruptFlag = 0;
-    return true;
-}
+bool takeInterrupt() { return interruptFlag.exchange(0) != 0; }
 
 bool terminationRequested() { return terminationFlag != 0; }
 int terminationSignal() { return terminationFlag; }
@@ -49,11 +49,7 @@ void exitOnTermination() {
 
 void installResizeFlag() { install(SIGWINCH, onResize); }
 
-bool takeResize() {
-    if (!resizeFlag) return false;
-    resizeFlag = 0;
-    return true;
-}
+bool takeResize() { return resizeFlag.exchange(0) != 0; }
 
 struct IgnoreInterrupts::Saved {
     struct sigaction interrupt {};

@@ -88,9 +88,11 @@ struct CodecContext {
     bool test_only = false;          // T: decodeStream and copyBlock write nothing
     bool copy_with_crc = false;      // copyBlock takes the CRC and uses 4096-byte chunks
     OutputBuffering out_buffering = OutputBuffering::Blocks;
-    // Threads encodeStream may use: 0 lets it choose (finder threads beside the calling one on
-    // a machine with several cores, for entries of 64 KB or more), 1 keeps it on the calling
-    // thread, n > 1 uses n - 1 finder threads whatever the entry's size. The bytes are the same.
+    // Threads encodeStream and decodeStream may use: 0 lets them choose (on a machine with
+    // several cores, entries of 64 KB or more get up to three finder threads beside the
+    // calling one when packing, and one thread that produces the bytes when expanding to a
+    // file or nowhere), 1 keeps them on the calling thread, n > 1 uses n - 1 finder threads
+    // (at most three) or the producing thread whatever the entry's size. The bytes are the same.
     unsigned coder_threads = 0;
 
     // Progress count (see startProgressCount and progressTick).

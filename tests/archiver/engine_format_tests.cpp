@@ -228,10 +228,11 @@ TEST(EngineErrors, FailedWritesAndCtrlBreakStopTheCoderAndTheDecoder) {
     struct Case {
         bool decoding;
         bool breakIn;
-        unsigned threads;  // the coder's: 3 uses finder threads
+        unsigned threads;  // 3 packs with finder threads, 2 expands on a second thread
     };
     for (Case c : {Case{false, false, 1}, Case{false, true, 1}, Case{false, false, 3},
-                   Case{false, true, 3}, Case{true, false, 0}, Case{true, true, 0}}) {
+                   Case{false, true, 3}, Case{true, false, 1}, Case{true, true, 1},
+                   Case{true, false, 2}, Case{true, true, 2}}) {
         SCOPED_TRACE(std::string(c.decoding ? "decoder" : "coder") + (c.breakIn ? " break" : " write") +
                      " on " + std::to_string(c.threads) + " threads");
         CodecContext ctx;
