@@ -77,8 +77,8 @@ unsigned AdaptiveHuffman::swapUp(unsigned x, std::uint16_t w) {
         // The entries of x and y move with their subtrees; each parent sees one new child
         // value, in the slot of its odd or even child (pairs start at even nodes).
         std::swap(grandchildren_[x], grandchildren_[y]);
-        grandchildren_[up_[x]].below[x & 1] = cy;
-        grandchildren_[up_[y]].below[y & 1] = cx;
+        grandchildren_[up_[x]].below[x & 1] = static_cast<std::uint16_t>(cy * kEntryBytes);
+        grandchildren_[up_[y]].below[y & 1] = static_cast<std::uint16_t>(cx * kEntryBytes);
     }
     return up_[y];
 }
@@ -117,10 +117,10 @@ void AdaptiveHuffman::resetModel(ModelUse use) {
 void AdaptiveHuffman::setGrandchildren(unsigned n) {
     Grandchildren& g = grandchildren_[n];
     unsigned c = child_[n];
-    g.child = static_cast<std::uint16_t>(c);
+    g.child = static_cast<std::uint16_t>(c * kEntryBytes);
     // Read also for a leaf (child_ has room behind the nodes), where the walk never looks.
-    g.below[0] = child_[c];
-    g.below[1] = child_[c + 1];
+    g.below[0] = static_cast<std::uint16_t>(child_[c] * kEntryBytes);
+    g.below[1] = static_cast<std::uint16_t>(child_[c + 1] * kEntryBytes);
 }
 
 void AdaptiveHuffman::setAllGrandchildren() {
@@ -191,21 +191,31 @@ unsigned AdaptiveHuffman::decodeSymbol(BitReader& reader) {
         // The bits are taken from a 64-bit window, so each level waits only for its child link.
         std::uint64_t bits = reader.peek();
         if (grand_) {
-            // Two levels per read of the table.
+            // Two levels per read of the table. The entries hold byte offsets of entries, and
+            // the bits' part of an address is added to the table's start beforehand, so that
+            // each step waits for one read only.
+            const auto* table = reinterpret_cast<const unsigned char*>(grandchildren_.data());
+            unsigned at = x * kEntryBytes;
             do {
-                unsigned node = x + static_cast<unsigned>(bits >> 63);
-                const Grandchildren& g = grandchildren_[node];
-                path[depth++] = static_cast<std::uint16_t>(node);
-                x = g.child;
-                if (x >= kNodes) {
+                unsigned first = static_cast<unsigned>(bits >> 63);
+                unsigned second = static_cast<unsigned>(bits >> 62) & 1u;
+                const unsigned char* entries = table + first * kEntryBytes;
+                const unsigned char* belows = entries + 2 + 2 * second;
+                std::uint16_t child;
+                std::memcpy(&child, entries + at, sizeof child);
+                path[depth++] = static_cast<std::uint16_t>(at / kEntryBytes + first);
+                if (child >= kNodes * kEntryBytes) {
+                    at = child;
                     bits <<= 1;
                     break;
                 }
-                unsigned second = static_cast<unsigned>(bits >> 62) & 1u;
+                std::uint16_t below;
+                std::memcpy(&below, belows + at, sizeof below);
+                path[depth++] = static_cast<std::uint16_t>(child / kEntryBytes + second);
                 bits <<= 2;
-                path[depth++] = static_cast<std::uint16_t>(x + second);
-                x = g.below[second];
-            } while (x < kNodes && depth < kPeekLimit);
+                at = below;
+            } while (at < kNodes * kEntryBytes && depth < kPeekLimit);
+            x = at / kEntryBytes;
         } else {
             do {
                 unsigned node = x + static_cast<unsigned>(bits >> 63);

@@ -66,12 +66,17 @@ private:
     void linkBelow(unsigned c, unsigned n);
 
     // For the decoder, for every node n: child[n] and, when that is an internal node k, the
-    // child values of k and k + 1, so that one read answers two levels of the walk down.
-    // Swapping x and y changes the entries of x, y and their parents; a rebuild all of them.
-    struct alignas(8) Grandchildren {
+    // child values of k and k + 1, so that one read answers two levels of the walk down. Each
+    // child value c is kept as c * kEntryBytes, the offset of entry c (leaf values lie beyond
+    // the table; they are never looked up). Swapping x and y changes the entries of x, y and
+    // their parents; a rebuild all of them.
+    struct Grandchildren {
         std::uint16_t child;
         std::uint16_t below[2];
+        std::uint16_t unused;
     };
+    static constexpr unsigned kEntryBytes = sizeof(Grandchildren);
+    static_assert(kEntryBytes == 8 && (kNodes + kSymbols + 1) * kEntryBytes <= 0xFFFF);
     void setGrandchildren(unsigned n);
     void setAllGrandchildren();
     bool grand_ = false;
