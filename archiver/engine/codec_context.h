@@ -88,11 +88,10 @@ struct CodecContext {
     bool test_only = false;          // T: decodeStream and copyBlock write nothing
     bool copy_with_crc = false;      // copyBlock takes the CRC and uses 4096-byte chunks
     OutputBuffering out_buffering = OutputBuffering::Blocks;
-    // Threads encodeStream and decodeStream may use: 0 lets them choose (on a machine with
-    // several cores, entries of 64 KB or more get up to three finder threads beside the
-    // calling one when packing, and one thread that produces the bytes when expanding to a
-    // file or nowhere), 1 keeps them on the calling thread, n > 1 uses n - 1 finder threads
-    // (at most three) or the producing thread whatever the entry's size. The bytes are the same.
+    // Threads encodeStream may use: 0 lets it choose (on a machine with several cores, entries
+    // of 64 KB or more get finder threads beside the calling one, up to five), 1 keeps it on
+    // the calling thread, n > 1 uses n - 1 finder threads (at most five) whatever the entry's
+    // size. The bytes are the same. decodeStream always runs on the calling thread.
     unsigned coder_threads = 0;
 
     // Progress count (see startProgressCount and progressTick).

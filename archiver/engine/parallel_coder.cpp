@@ -24,8 +24,7 @@ constexpr std::uint64_t kFirstInserted = kFirstPosition - kMaxMatch;
 // Positions a finder thread handles between two meetings; chunk 0 starts 60 positions early.
 constexpr std::uint64_t kChunk = 16384;
 constexpr std::size_t kResults = kChunk + kMaxMatch;
-constexpr unsigned kMaxFinders = 3;
-constexpr unsigned kStartSpins = 2000;
+constexpr unsigned kMaxFinders = 5;
 constexpr std::uint32_t kLongEntry = 65536;
 // Bytes past the source's end that keys and the three bytes of a slot may read.
 constexpr std::size_t kTail = 64;
@@ -55,7 +54,7 @@ struct FinderTables {
     struct Finder {
         explicit Finder(const TextRing& ring) : finder(ring) {}
         MatchFinder finder;
-        std::array<std::uint64_t, kRingSize + 1> held{};
+        std::array<std::uint32_t, kRingSize + 1> held{};
     };
     explicit FinderTables(const TextRing& ring) {
         for (auto& f : finders) f = std::unique_ptr<Finder>(new (std::nothrow) Finder(ring));
@@ -86,13 +85,12 @@ struct Round {
     bool stop = false;
 };
 
-// Where the coding thread and the finder threads meet between rounds. A thread that arrives
-// early spins for at most `spins` pauses, then sleeps: spinning for long slows the threads
-// still at work on a machine whose cores are shared, but waking a sleeper costs more than a
-// short spin when the wait is short.
+// Where the coding thread and the finder threads meet between rounds. Whoever arrives early
+// sleeps at once: spinning slows the threads still at work on a machine whose cores are
+// shared, and measured slower at every length tried.
 class MeetingPoint {
 public:
-    MeetingPoint(unsigned threads, unsigned spins) : count_(threads), spins_(spins) {}
+    explicit MeetingPoint(unsigned threads) : count_(threads) {}
 
     void arriveAndWait() {
         unsigned generation = generation_.load(std::memory_order_acquire);
@@ -103,12 +101,6 @@ public:
             generation_.notify_all();
             return;
         }
-        for (unsigned i = 0; i < spins_; ++i) {
-            if (generation_.load(std::memory_order_acquire) != generation) return;
-#if defined(__x86_64__) || defined(__i386__)
-            __builtin_ia32_pause();
-#endif
-        }
         while (generation_.load(std::memory_order_acquire) == generation)
             generation_.wait(generation, std::memory_order_acquire);
     }
@@ -117,15 +109,12 @@ public:
 
 private:
     std::atomic<unsigned> count_;
-    unsigned spins_;
     std::atomic<unsigned> arrived_{0};
     std::atomic<unsigned> generation_{0};
 };
 
 struct Meeting {
-    // The start of a round follows the end of the last one after a few microseconds; the end
-    // waits for the slowest finder.
-    explicit Meeting(unsigned threads) : start(threads, kStartSpins), end(threads, 0) {}
+    explicit Meeting(unsigned threads) : start(threads), end(threads) {}
     MeetingPoint start;
     MeetingPoint end;
     Round round;
@@ -140,17 +129,18 @@ void runFinder(FinderTables& tables, unsigned index, unsigned finders, Meeting& 
     MatchFinder& finder = self.finder;
     finder.clear();
     // This thread's positions still in a tree (or replaced), oldest first: never more than the
-    // 4037 that the window holds.
-    std::array<std::uint64_t, kRingSize + 1>& held = self.held;
+    // 4037 that the window holds. Kept to 32 bits: only differences of less than 2^32 are
+    // taken.
+    std::array<std::uint32_t, kRingSize + 1>& held = self.held;
     std::size_t oldest = 0, count = 0;
     auto hold = [&](std::uint64_t a) {
         std::size_t slot = oldest + count;
-        held[slot > kRingSize ? slot - kRingSize - 1 : slot] = a;
+        held[slot > kRingSize ? slot - kRingSize - 1 : slot] = static_cast<std::uint32_t>(a);
         ++count;
     };
     // Removes the positions whose removal comes before position a's insertion.
     auto removeBefore = [&](std::uint64_t a) {
-        while (count > 0 && held[oldest] + kSourceStart + 1 <= a) {
+        while (count > 0 && static_cast<std::uint32_t>(a) - held[oldest] >= kSourceStart + 1) {
             finder.deleteNode(static_cast<unsigned>(held[oldest]) & kRingMask);
             oldest = oldest == kRingSize ? 0 : oldest + 1;
             --count;

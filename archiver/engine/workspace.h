@@ -3,7 +3,6 @@
 
 #include <array>
 #include <cstdint>
-#include <memory>
 
 #include "archiver/engine/adaptive_huffman.h"
 #include "archiver/engine/bit_io.h"
@@ -20,13 +19,6 @@ inline constexpr std::size_t kCopyChunk = 40960;
 inline constexpr std::size_t kDecodeSpan = 16 * kStreamBlock;
 inline constexpr std::size_t kDecodeWindow = kRingSize + kDecodeSpan + kMaxMatch + 8;
 
-// The decoder's tokens on their way from the decoding thread to the one that produces the
-// bytes (decoder.cpp).
-struct TokenBatches;
-struct TokenBatchesDeleter {
-    void operator()(TokenBatches* batches) const;
-};
-
 struct CodecWorkspace {
     TextRing ring;                  // its mirror bytes carry over from one entry to the next
     MatchFinder finder{ring};
@@ -37,7 +29,6 @@ struct CodecWorkspace {
     std::array<std::uint8_t, kCopyChunk> copy{};       // copyBlock's chunk
     std::array<std::uint8_t, kDecodeWindow> window{};  // decodeStream's history and output
     FinderTablesPtr finderTables;                      // made for the first long entry
-    std::unique_ptr<TokenBatches, TokenBatchesDeleter> tokenBatches;  // the same, decoding
 };
 
 // The context's workspace, made on first use; nullptr when the memory cannot be had.

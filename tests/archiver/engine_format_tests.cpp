@@ -228,11 +228,10 @@ TEST(EngineErrors, FailedWritesAndCtrlBreakStopTheCoderAndTheDecoder) {
     struct Case {
         bool decoding;
         bool breakIn;
-        unsigned threads;  // 3 packs with finder threads, 2 expands on a second thread
+        unsigned threads;  // 3 packs with finder threads
     };
     for (Case c : {Case{false, false, 1}, Case{false, true, 1}, Case{false, false, 3},
-                   Case{false, true, 3}, Case{true, false, 1}, Case{true, true, 1},
-                   Case{true, false, 2}, Case{true, true, 2}}) {
+                   Case{false, true, 3}, Case{true, false, 1}, Case{true, true, 1}}) {
         SCOPED_TRACE(std::string(c.decoding ? "decoder" : "coder") + (c.breakIn ? " break" : " write") +
                      " on " + std::to_string(c.threads) + " threads");
         CodecContext ctx;

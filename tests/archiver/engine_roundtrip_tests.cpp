@@ -142,54 +142,6 @@ TEST(EngineRoundTrip, SecondEntryOfARunUsesTheMirrorBytesAndStillDecodes) {
     EXPECT_EQ(testing::unpack(alone.coded, second.size()).data, testing::bytesOf(second));
 }
 
-// The tokens of a coded entry of `size` bytes.
-std::size_t tokenCount(const Bytes& coded, std::size_t size) {
-    AdaptiveHuffman model;
-    model.resetModel(ModelUse::Decoding);
-    testing::MemorySource source(coded);
-    BitReader reader;
-    reader.reset(&source);
-    std::int64_t left = static_cast<std::int64_t>(size);
-    std::size_t tokens = 0;
-    for (; left > 0; ++tokens) {
-        unsigned c = model.decodeSymbol(reader);
-        if (c < 256) {
-            --left;
-        } else {
-            decodePosition(reader);
-            left -= c - 253;
-        }
-    }
-    return tokens;
-}
-
-// Decoding on two threads hands tokens over in batches of 8192; an entry may end inside a
-// batch or exactly at its end.
-TEST(EngineRoundTrip, DecodingOnTwoThreadsGivesTheSameBytes) {
-    std::vector<Bytes> inputs = {textLike(100, 1), randomBytes(8191, 2), textLike(70000, 3),
-                                 randomBytes(200000, 4, 7)};
-    Bytes random = randomBytes(16800, 5);
-    for (std::size_t n = 16300; n < random.size(); ++n) {
-        Bytes prefix(random.begin(), random.begin() + static_cast<std::ptrdiff_t>(n));
-        if (tokenCount(testing::pack(prefix).coded, n) == 2 * 8192) {
-            inputs.push_back(prefix);
-            break;
-        }
-    }
-    ASSERT_EQ(inputs.size(), 5u) << "no entry of exactly two batches";
-    for (const Bytes& data : inputs) {
-        SCOPED_TRACE(std::to_string(data.size()) + " bytes");
-        auto packed = testing::pack(data);
-        for (bool testOnly : {false, true}) {
-            auto unpacked = testing::unpack(packed.coded, static_cast<std::uint32_t>(data.size()),
-                                            testOnly, 2);
-            ASSERT_TRUE(unpacked.result.ok());
-            EXPECT_TRUE(unpacked.data == (testOnly ? Bytes{} : data));
-            EXPECT_EQ(unpacked.crc, packed.crc);
-        }
-    }
-}
-
 TEST(EngineRoundTrip, TestDiskettes) {
     for (const char* name : {"fd-empty", "fd-docs", "fd-bins", "fd-mixed", "fd-packed", "fd-360"}) {
         auto path = tb::testing::fixtureDir() / (std::string(name) + ".img");

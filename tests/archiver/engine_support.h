@@ -104,11 +104,8 @@ struct Unpacked {
     CodecResult result;
 };
 
-// Threads as in CodecContext::coder_threads (0: the decoder chooses).
-inline Unpacked unpack(const Bytes& coded, std::uint32_t size, bool testOnly = false,
-                       unsigned threads = 0) {
+inline Unpacked unpack(const Bytes& coded, std::uint32_t size, bool testOnly = false) {
     CodecContext ctx;
-    ctx.coder_threads = threads;
     MemorySource source(coded);
     MemorySink sink;
     ctx.in = &source;
