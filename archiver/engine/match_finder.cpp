@@ -121,11 +121,16 @@ template <bool Find, MatchFinder::KeyPlace Place>
 void MatchFinder::insert(unsigned p, const std::uint8_t* at) {
     unsigned slot = slotOf(at);
     const std::uint8_t* key = at + 1;
-    // The key of a tree node q: in the ring at q + 1; in a linear text the nodes lie 1 to 4095
-    // positions before p.
+    // The key of a tree node q: in the ring at q + 1. In a linear text a node lies up to 4036
+    // positions before p, or (while the initial positions go in, the nearest first) up to 59
+    // after it.
     auto keyOf = [&](unsigned q) {
-        if constexpr (Place == KeyPlace::Ring) return ring_.bytes.data() + q + 1;
-        else return key - ((p - q) & kRingMask);
+        if constexpr (Place == KeyPlace::Ring) {
+            return ring_.bytes.data() + q + 1;
+        } else {
+            unsigned behind = (p - q) & kRingMask;
+            return behind <= kRingSize - kMaxMatch ? key - behind : key + (kRingSize - behind);
+        }
     };
     const std::uint64_t head = loadOrdered<std::uint64_t>(key);
     Node& node = nodes_[p];

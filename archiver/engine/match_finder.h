@@ -43,7 +43,8 @@ public:
     // The same operations on a linear copy of the text instead of the ring, for a finder that
     // keeps only some of the trees: position counts on without wrapping (its ring position is
     // position mod 4096), `at` points to its byte, and the 59 bytes behind it and the key
-    // bytes of every position in its tree (up to 4095 positions back) lie in the same array.
+    // bytes of every position in its tree (up to 4036 positions back, or up to 59 ahead) lie
+    // in the same array.
     // insertRepeatAt needs position - 1 in its tree, as insertRepeat does.
     void insertAndFindAt(std::uint64_t position, const std::uint8_t* at);
     void insertRepeatAt(std::uint64_t position, const std::uint8_t* at);
