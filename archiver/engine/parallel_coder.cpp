@@ -6,8 +6,8 @@
 #include <atomic>
 #include <cstring>
 #include <limits>
-#include <new>
 #include <exception>
+#include <new>
 #include <thread>
 
 #include "archiver/engine/match_finder.h"
@@ -56,12 +56,13 @@ struct FinderTables {
         MatchFinder finder;
         std::array<std::uint32_t, kRingSize + 1> held{};
     };
-    explicit FinderTables(const TextRing& ring) {
-        for (auto& f : finders) f = std::unique_ptr<Finder>(new (std::nothrow) Finder(ring));
-    }
-    bool complete() const {
-        for (const auto& f : finders)
-            if (!f) return false;
+    // Makes the tables of the first `count` finders that are not there yet; false when the
+    // memory cannot be had.
+    bool makeFinders(unsigned count, const TextRing& ring) {
+        for (unsigned i = 0; i < count; ++i) {
+            if (!finders[i]) finders[i].reset(new (std::nothrow) Finder(ring));
+            if (!finders[i]) return false;
+        }
         return true;
     }
     std::array<std::uint8_t, kTextSize> text{};
@@ -301,11 +302,9 @@ private:
     std::uint64_t next_ = kSourceStart;  // the next token's position
 };
 
-FinderTables* finderTablesOf(CodecWorkspace& ws) {
-    if (!ws.finderTables) {
-        ws.finderTables.reset(new (std::nothrow) FinderTables(ws.ring));
-        if (ws.finderTables && !ws.finderTables->complete()) ws.finderTables.reset();
-    }
+FinderTables* finderTablesOf(CodecWorkspace& ws, unsigned finders) {
+    if (!ws.finderTables) ws.finderTables.reset(new (std::nothrow) FinderTables);
+    if (!ws.finderTables || !ws.finderTables->makeFinders(finders, ws.ring)) return nullptr;
     return ws.finderTables.get();
 }
 
@@ -325,7 +324,7 @@ CodecResult encodeWithFinders(CodecContext& ctx, CodecWorkspace& ws, SourceBlock
     // shorter one leaves mirror bytes of the previous entry in some keys.
     std::size_t first = blocks.readBlock(ws.block.data());
     if (blocks.interrupted()) return {EngineError::Interrupted, {}};
-    FinderTables* tables = first == kStreamBlock ? finderTablesOf(ws) : nullptr;
+    FinderTables* tables = first == kStreamBlock ? finderTablesOf(ws, finders) : nullptr;
     if (!tables) return encodeOnRing(ctx, ws, blocks, first);
 
     Meeting meeting(finders + 1);
