@@ -102,11 +102,8 @@ void MatchFinder::replace(unsigned oldNode, unsigned newNode) {
     nodes_[oldNode].parent = kNone;
 }
 
-void MatchFinder::insertRepeat(unsigned p) { insertRepeatAt(p, ring_.bytes.data() + p); }
-
-void MatchFinder::insertRepeatAt(std::uint64_t position, const std::uint8_t* at) {
-    unsigned p = static_cast<unsigned>(position & kRingMask);
-    replaceAt(position, at, (p - 1) & kRingMask);
+void MatchFinder::insertRepeat(unsigned p) {
+    replaceAt(p, ring_.bytes.data() + p, (p - 1) & kRingMask);
     matchLength_ = kMaxMatch;
     matchCode_ = 0;
 }

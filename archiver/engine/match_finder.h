@@ -40,14 +40,12 @@ public:
     // Takes p out of its tree; nothing happens when p is absent.
     void deleteNode(unsigned p);
 
-    // The same operations on a linear copy of the text instead of the ring, for a finder that
+    // insertAndFind on a linear copy of the text instead of the ring, for a finder that
     // keeps only some of the trees: position counts on without wrapping (its ring position is
     // position mod 4096), `at` points to its byte, and the 59 bytes behind it and the key
     // bytes of every position in its tree (up to 4036 positions back, or up to 59 ahead) lie
     // in the same array.
-    // insertRepeatAt needs position - 1 in its tree, as insertRepeat does.
     void insertAndFindAt(std::uint64_t position, const std::uint8_t* at);
-    void insertRepeatAt(std::uint64_t position, const std::uint8_t* at);
     // Position takes the place of `older`, a position in its tree with the same key; the match
     // is left alone. In a run of one byte value each position would take the place of the one
     // before it, and nothing else looks at that tree meanwhile: taking the place of the run's

@@ -193,22 +193,21 @@ void runFinder(FinderTables& tables, unsigned index, unsigned finders, Meeting& 
             same = at[kMirror] == at[kMirror - 1] ? same + 1 : 0;
             if (finderOf(MatchFinder::slotOf(at), finders) != index) continue;
             if (same >= kMirror + 1) {
-                if (inRun && runEnd == a - 1) {
-                    // Well before a ring position comes round again, the run's newest position
-                    // goes into the tree and the run goes on from there.
-                    if (a - runStart >= kLongestRun) {
-                        endRun(round);
-                        runStart = a - 1;
-                        inRun = true;
-                    }
-                    runEnd = a;
-                    results[a - round.from] = kRepeatMatch;
-                    continue;
+                // Well before a ring position comes round again, the run's newest position goes
+                // into the tree and a new run starts from it.
+                bool goesOn = inRun && runEnd == a - 1;
+                if (goesOn && a - runStart >= kLongestRun) {
+                    endRun(round);
+                    goesOn = false;
                 }
-                if (!inRun) removeBefore(a);
-                if (!inRun && finder.contains(static_cast<unsigned>(a - 1) & kRingMask)) {
-                    inRun = true;
-                    runStart = a - 1;
+                if (!inRun) {
+                    removeBefore(a);
+                    if (finder.contains(static_cast<unsigned>(a - 1) & kRingMask)) {
+                        inRun = goesOn = true;
+                        runStart = a - 1;
+                    }
+                }
+                if (goesOn) {
                     runEnd = a;
                     results[a - round.from] = kRepeatMatch;
                     continue;
