@@ -1,6 +1,8 @@
 // The archiver's error routine and its guarded file opens.
 #include "archiver/run_state.h"
 
+#include <sched.h>
+
 #include <cerrno>
 
 #include "archiver/names.h"
@@ -8,6 +10,19 @@
 #include "platform/signals.h"
 
 namespace tb::archiver {
+
+namespace {
+
+// The cores this process may run on (its affinity mask, which taskset and cpusets narrow), so
+// that the coder never starts more threads than it can run side by side; 0 when unknown.
+unsigned usableCores() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) != 0) return 0;
+    return static_cast<unsigned>(CPU_COUNT(&set));
+}
+
+}  // namespace
 
 std::string_view messageText(int number) {
     (void)number;  // all 26 texts of the table are one blank
@@ -17,6 +32,7 @@ std::string_view messageText(int number) {
 Run::Run(Terminal& terminal, CommandLine parsed)
     : screen(terminal), progress(screen), line(std::move(parsed)) {
     codec.progress = &progress;
+    codec.cores = usableCores();
 }
 
 bool isAccessRefused(int error) {

@@ -1,6 +1,6 @@
 // The compressor: the token loop over the ring and the match finder, coding every literal and
-// match through the adaptive Huffman model. Long entries on a machine with several cores go to
-// the coder with finder threads, which gives the same bytes.
+// match through the adaptive Huffman model. Long entries on a machine with three cores or more go
+// to the coder with finder threads, which gives the same bytes.
 #include "archiver/engine/codec.h"
 #include "archiver/engine/coder_steps.h"
 #include "archiver/engine/parallel_coder.h"

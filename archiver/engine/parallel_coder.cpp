@@ -312,8 +312,8 @@ FinderTables* finderTablesOf(CodecWorkspace& ws, unsigned finders) {
 unsigned finderThreadsFor(const CodecContext& ctx) {
     if (ctx.coder_threads == 1) return 0;
     if (ctx.coder_threads > 1) return std::min(ctx.coder_threads - 1, kMaxFinders);
-    unsigned cores = std::thread::hardware_concurrency();
-    if (cores < 2 || ctx.remaining < kLongEntry) return 0;
+    unsigned cores = ctx.cores != 0 ? ctx.cores : std::thread::hardware_concurrency();
+    if (cores < 3 || ctx.remaining < kLongEntry) return 0;
     return std::min(cores - 1, kMaxFinders);
 }
 

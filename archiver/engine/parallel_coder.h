@@ -11,8 +11,8 @@
 
 namespace tb::engine {
 
-// How many finder threads to use for the current entry: none for a machine with one core or
-// an entry under 64 KB, unless ctx.coder_threads asks for a number.
+// How many finder threads to use for the current entry: none with fewer than three cores or
+// for an entry under 64 KB, unless ctx.coder_threads asks for a number.
 unsigned finderThreadsFor(const CodecContext& ctx);
 
 // Codes the entry with `finders` finder threads (model and writer reset). Falls back on the

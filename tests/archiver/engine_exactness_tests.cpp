@@ -6,6 +6,7 @@
 #include <memory>
 #include <random>
 
+#include "archiver/engine/parallel_coder.h"
 #include "tests/archiver/engine_reference.h"
 #include "tests/archiver/engine_support.h"
 #include "tests/support/program_run.h"
@@ -85,6 +86,28 @@ TEST(EngineExactness, FinderThreadsGiveTheSameBytes) {
     }
     entries.push_back(runs);
     for (unsigned threads : {2, 3, 4}) expectSameBytes(entries, threads);
+}
+
+// Left to choose, the coder takes finders only for long entries and with three cores or more
+// (one finder alone is slower than none); a number asked for holds whatever the size.
+TEST(EngineExactness, FinderThreadsFollowTheCoresAndTheEntrySize) {
+    struct Case {
+        unsigned coderThreads, cores;
+        std::uint32_t size;
+        unsigned finders;
+    } cases[] = {
+        {0, 1, 1 << 20, 0}, {0, 2, 1 << 20, 0}, {0, 3, 1 << 20, 2}, {0, 4, 65535, 0},
+        {0, 4, 65536, 3},   {0, 16, 1 << 20, 5}, {1, 16, 1 << 20, 0}, {2, 1, 100, 1},
+        {9, 2, 100, 5},
+    };
+    for (const Case& c : cases) {
+        CodecContext ctx;
+        ctx.coder_threads = c.coderThreads;
+        ctx.cores = c.cores;
+        ctx.remaining = c.size;
+        EXPECT_EQ(finderThreadsFor(ctx), c.finders)
+            << c.coderThreads << " threads, " << c.cores << " cores, " << c.size << " bytes";
+    }
 }
 
 TEST(EngineExactness, FinderThreadsLeaveTheMirrorBytesForTheNextEntry) {
