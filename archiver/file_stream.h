@@ -1,4 +1,4 @@
-// A file opened by the archiver: one descriptor with a 4096-byte buffer for reading or writing,
+// A file opened by the archiver: one descriptor with a 64 KB buffer for reading or writing,
 // seeking, and the byte-source and byte-sink faces the coding engine reads and writes through.
 #pragma once
 
@@ -16,7 +16,7 @@ namespace tb::archiver {
 // Every failure is remembered in failed() with its errno in lastError().
 class FileStream : public engine::ByteSource, public engine::ByteSink {
 public:
-    static constexpr std::size_t kBufferSize = 4096;
+    static constexpr std::size_t kBufferSize = 65536;
 
     FileStream() = default;
     ~FileStream() override;
