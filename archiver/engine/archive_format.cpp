@@ -38,12 +38,13 @@ constexpr std::array<std::uint16_t, 256> makeCrcTable() {
 }
 constexpr std::array<std::uint16_t, 256> kCrcTable = makeCrcTable();
 
-// Slicing by eight: table k gives the CRC change of a byte followed by k zero bytes, so that
-// eight bytes are taken in with eight independent lookups. Same result as byte by byte.
-constexpr std::array<std::array<std::uint16_t, 256>, 8> makeSliceTables() {
-    std::array<std::array<std::uint16_t, 256>, 8> t{};
+// Slicing by sixteen: table k gives the CRC change of a byte followed by k zero bytes, so that
+// sixteen bytes are taken in with sixteen independent lookups. Same result as byte by byte.
+constexpr unsigned kSliceCount = 16;  // the loop below names all sixteen tables
+constexpr std::array<std::array<std::uint16_t, 256>, kSliceCount> makeSliceTables() {
+    std::array<std::array<std::uint16_t, 256>, kSliceCount> t{};
     t[0] = kCrcTable;
-    for (unsigned k = 1; k < 8; ++k)
+    for (unsigned k = 1; k < kSliceCount; ++k)
         for (unsigned i = 0; i < 256; ++i)
             t[k][i] = static_cast<std::uint16_t>(t[k - 1][i] >> 8 ^ kCrcTable[t[k - 1][i] & 0xFF]);
     return t;
@@ -112,10 +113,13 @@ std::uint16_t crc16(std::uint16_t crc, std::span<const std::uint8_t> bytes) {
     const std::uint8_t* p = bytes.data();
     std::size_t n = bytes.size();
     unsigned c = crc;
-    for (; n >= 8; n -= 8, p += 8) {
+    for (; n >= kSliceCount; n -= kSliceCount, p += kSliceCount) {
+        // The CRC's two bytes fold into the first two; the last byte takes table 0.
         c ^= unsigned{p[0]} | unsigned{p[1]} << 8;
-        c = kSlices[7][c & 0xFF] ^ kSlices[6][c >> 8] ^ kSlices[5][p[2]] ^ kSlices[4][p[3]] ^
-            kSlices[3][p[4]] ^ kSlices[2][p[5]] ^ kSlices[1][p[6]] ^ kSlices[0][p[7]];
+        c = kSlices[15][c & 0xFF] ^ kSlices[14][c >> 8] ^ kSlices[13][p[2]] ^ kSlices[12][p[3]] ^
+            kSlices[11][p[4]] ^ kSlices[10][p[5]] ^ kSlices[9][p[6]] ^ kSlices[8][p[7]] ^
+            kSlices[7][p[8]] ^ kSlices[6][p[9]] ^ kSlices[5][p[10]] ^ kSlices[4][p[11]] ^
+            kSlices[3][p[12]] ^ kSlices[2][p[13]] ^ kSlices[1][p[14]] ^ kSlices[0][p[15]];
     }
     for (; n > 0; --n, ++p) c = c >> 8 ^ kCrcTable[(c ^ *p) & 0xFF];
     return static_cast<std::uint16_t>(c);

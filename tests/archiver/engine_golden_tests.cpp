@@ -77,7 +77,7 @@ TEST(EngineGolden, CrcOfAbc) {
 TEST(EngineGolden, CrcOfLongInputsEqualsTheByteByByteRule) {
     Bytes data(5000);
     for (std::size_t i = 0; i < data.size(); ++i) data[i] = static_cast<std::uint8_t>(i * 131 + (i >> 7));
-    for (std::size_t n : {0, 1, 7, 8, 9, 16, 17, 4096, 5000}) {
+    for (std::size_t n : {0, 1, 7, 8, 9, 15, 16, 17, 31, 33, 4096, 5000}) {
         unsigned expected = 0x1234;
         for (std::size_t i = 0; i < n; ++i) expected = expected >> 8 ^ crc16Table()[(expected ^ data[i]) & 0xFF];
         EXPECT_EQ(crc16(0x1234, {data.data(), n}), expected) << n;
