@@ -4,6 +4,9 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace tb::engine {
 
@@ -49,10 +52,26 @@ constexpr PositionTables kPosition = makePositionTables();
 // y's parent, where the update goes on.
 unsigned AdaptiveHuffman::swapUp(unsigned x, std::uint16_t w) {
     // Weights never decrease with the node number, so the nodes that weighed w - 1 are a run
-    // from x + 1 on; its end is found four weights at a time (the stop marks behind slot 627
-    // end every scan).
-    const std::uint64_t run = 0x0001000100010001ull * static_cast<std::uint16_t>(w - 1);
+    // from x + 1 on; its end is found sixteen weights at a time, which takes in nearly every
+    // run at the first look, so that the loop's end is foreseen (the stop marks behind slot
+    // 627 end every scan).
     unsigned y = x + 1;
+#if defined(__SSE2__)
+    const __m128i run = _mm_set1_epi16(static_cast<short>(w - 1));
+    for (;;) {
+        __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&weight_[y + 1]));
+        __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&weight_[y + 9]));
+        // One bit per weight, set where it is still w - 1.
+        auto same = static_cast<unsigned>(_mm_movemask_epi8(
+            _mm_packs_epi16(_mm_cmpeq_epi16(low, run), _mm_cmpeq_epi16(high, run))));
+        if (same != 0xFFFF) {
+            y += static_cast<unsigned>(std::countr_one(same));
+            break;
+        }
+        y += kScanWidth;
+    }
+#else
+    const std::uint64_t run = 0x0001000100010001ull * static_cast<std::uint16_t>(w - 1);
     for (;;) {
         std::uint64_t lanes;
         std::memcpy(&lanes, &weight_[y + 1], sizeof lanes);
@@ -66,6 +85,7 @@ unsigned AdaptiveHuffman::swapUp(unsigned x, std::uint16_t w) {
         }
         y += 4;
     }
+#endif
     weight_[x] = weight_[y];
     weight_[y] = w;
     std::uint16_t cx = child_[x], cy = child_[y];

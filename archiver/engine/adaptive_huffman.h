@@ -84,9 +84,10 @@ private:
     // The update from node x up to the root through parent links.
     void raiseFrom(unsigned x);
 
-    // Slot 627 and the three behind it hold the stop mark, so that the swap scan may read four
-    // weights at once.
-    std::array<std::uint16_t, kNodes + 4> weight_{};
+    // Slot 627 and the fifteen behind it hold the stop mark, so that the swap scan may read
+    // sixteen weights at once.
+    static constexpr unsigned kScanWidth = 16;
+    std::array<std::uint16_t, kNodes + kScanWidth> weight_{};
     // child_ has a zero entry behind every leaf value, so that setGrandchildren may read below
     // a leaf.
     std::array<std::uint16_t, kNodes + kSymbols + 1> child_{};
