@@ -90,9 +90,10 @@ struct CodecContext {
     OutputBuffering out_buffering = OutputBuffering::Blocks;
     // Threads encodeStream may use: 0 lets it choose (with three cores or more, entries of 64 KB
     // or more get finder threads beside the calling one, up to five; one finder alone is
-    // slower than no finder, since it does all the search with a finder's extra bookkeeping), 1 keeps it on
-    // the calling thread, n > 1 uses n - 1 finder threads (at most five) whatever the entry's
-    // size. The bytes are the same. decodeStream always runs on the calling thread.
+    // slower than none, since it does the whole search with a finder's extra bookkeeping),
+    // 1 keeps it on the calling thread, n > 1 uses n - 1 finder threads (at most five)
+    // whatever the entry's size. The bytes are the same. decodeStream always runs on the
+    // calling thread.
     unsigned coder_threads = 0;
     // Cores the process may run on, which the choice of coder_threads = 0 goes by; 0 takes
     // std::thread::hardware_concurrency(), which counts the machine's cores even when the
