@@ -9,7 +9,7 @@
 #include "diskimage/geometry.h"
 #include "diskimage/screen.h"
 #include "diskimage/transfer.h"
-#include "menu/panels.h"
+#include "panels/panels.h"
 #include "platform/dosfs.h"
 #include "platform/keys.h"
 #include "platform/shell.h"
@@ -110,7 +110,6 @@ int giveUp(Terminal& t, ImageFile& image) {
 
 }  // namespace
 
-void runSuiteCommand(Terminal& t, std::string_view line) { runCommandLine(&t, line); }
 
 int runCapture(Terminal& t, DisketteDrive& drive, const CaptureRequest& request,
                const CommandRunner& runCommand) {
@@ -199,7 +198,7 @@ int runCapture(Terminal& t, DisketteDrive& drive, const CaptureRequest& request,
         setCursor(t, CursorShape::Normal);
         return kExitImageFile;
     }
-    runCommand(t, archiverCommand(request.archiveName, imageName));
+    runCommand(&t, archiverCommand(request.archiveName, imageName));
     image.remove();
     setCursor(t, CursorShape::Normal);
     return kExitFinished;

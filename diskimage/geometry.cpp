@@ -5,7 +5,7 @@
 #include <array>
 #include <new>
 
-#include "menu/panels.h"
+#include "panels/panels.h"
 #include "platform/terminal.h"
 
 namespace tb::diskimage {

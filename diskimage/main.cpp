@@ -6,6 +6,7 @@
 
 #include "diskimage/tbimage.h"
 #include "platform/diskette.h"
+#include "platform/shell.h"
 #include "platform/signals.h"
 #include "platform/terminal.h"
 
@@ -31,7 +32,7 @@ int main(int argc, char** argv) {
         return diskimage::kExitFailed;
     }
     std::unique_ptr<DisketteDrive> drive = openDrive(invocation->drive);
-    int code = diskimage::runTbimage(*terminal, *drive, *invocation, diskimage::runSuiteCommand);
+    int code = diskimage::runTbimage(*terminal, *drive, *invocation, runCommandLine);
     terminal->shutdown();
     return code;
 }

@@ -9,7 +9,7 @@
 #include "diskimage/geometry.h"
 #include "diskimage/screen.h"
 #include "diskimage/transfer.h"
-#include "menu/panels.h"
+#include "panels/panels.h"
 #include "platform/dosfs.h"
 #include "platform/keys.h"
 #include "platform/terminal.h"

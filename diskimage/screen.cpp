@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "menu/panels.h"
+#include "panels/panels.h"
 #include "platform/keys.h"
 #include "platform/signals.h"
 #include "platform/terminal.h"

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "platform/diskette.h"
+#include "platform/shell.h"
 
 namespace tb {
 class Terminal;
@@ -17,11 +18,6 @@ namespace tb::diskimage {
 // Exit codes of tbimage.
 constexpr int kExitFinished = 3, kExitFailed = 1, kExitImageFile = 2, kExitGaveUp = 254;
 
-// Runs one of the suite's command lines (the archiver after a capture); its result is not
-// looked at. The program passes runCommandLine; tests may pass their own.
-using CommandRunner = std::function<void(Terminal&, std::string_view)>;
-// runCommandLine(&t, line), the child's result ignored.
-void runSuiteCommand(Terminal& t, std::string_view line);
 
 struct CaptureRequest {
     int drive = 0;            // 0 = A, 1 = B

@@ -4,7 +4,7 @@
 #include <array>
 #include <utility>
 
-#include "menu/panels.h"
+#include "panels/panels.h"
 #include "menu/validate.h"
 #include "platform/dosfs.h"
 #include "platform/shell.h"

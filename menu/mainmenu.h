@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "menu/parking.h"
+#include "platform/shell.h"
 
 namespace tb {
 class Terminal;
@@ -15,8 +16,6 @@ class Terminal;
 
 namespace tb::menu {
 
-// Runs one command line and waits for it to end; the result is never looked at.
-using CommandRunner = std::function<int(Terminal*, std::string_view)>;
 
 // Which flow a List What prompt belongs to (their rows and input columns differ).
 enum class ListFlow { FileToDisk, EraseData };

@@ -1,7 +1,7 @@
 // TARNBOX's prompts in the menu panel: Disk File Name, List What, Sort and Drive, with the
 // error display that every refused answer gets.
 #include "menu/mainmenu.h"
-#include "menu/panels.h"
+#include "panels/panels.h"
 #include "menu/validate.h"
 #include "platform/dosfs.h"
 #include "platform/terminal.h"

@@ -1,7 +1,7 @@
 // Checks of the typed answers and the command lines built from them.
 #include "menu/validate.h"
 
-#include "menu/panels.h"
+#include "panels/panels.h"
 
 namespace tb::menu {
 

@@ -1,6 +1,7 @@
 // The command runner: runs one of the suite's command lines without a POSIX shell.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,6 +25,10 @@ std::vector<std::string> splitCommandLine(std::string_view line);
 // terminal's standard error stream (into the screen at the cursor, as the DOS interpreter
 // wrote them), or to standard error when the terminal is null.
 int runCommandLine(Terminal* terminal, std::string_view line);
+
+// How a program runs the suite's command lines: runCommandLine in the programs; tests pass their
+// own to see the lines or to stand in for a child.
+using CommandRunner = std::function<int(Terminal*, std::string_view)>;
 
 // Runs a user's own command through $SHELL -c (or /bin/sh when SHELL is unset or empty); same
 // handover. An empty line does nothing (0). Exit code, or -1 when the shell cannot be started.

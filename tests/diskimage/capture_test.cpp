@@ -28,11 +28,11 @@ struct Capture {
         RecordingDrive drive(*inner);
         drive.beforeRead = beforeRead;
         drive.failRead = failRead;
-        return runCapture(t, drive, {0, archive}, [&](Terminal& term, std::string_view line) {
+        return runCapture(t, drive, {0, archive}, [&](Terminal* term, std::string_view line) {
             commands.emplace_back(line);
             std::string image = std::string(line.substr(line.rfind(' ') + 1));
             if (std::filesystem::exists(image)) std::filesystem::copy_file(image, "kept.img");
-            if (realArchiver) runCommandLine(&term, line);
+            return realArchiver ? runCommandLine(term, line) : 0;
         });
     }
 };

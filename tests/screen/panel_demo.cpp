@@ -8,7 +8,7 @@
 #include <string>
 
 #include "menu/mainmenu.h"
-#include "menu/panels.h"
+#include "panels/panels.h"
 #include "platform/terminal.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include <new>
 #include <sstream>
 
-#include "menu/panels.h"
+#include "panels/panels.h"
 #include "platform/terminal.h"
 #include "tests/support/program_run.h"
 

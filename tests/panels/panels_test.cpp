@@ -1,7 +1,7 @@
 // The screen panels on the headless terminal: the panel of (28, 13, 60, 21, 6) cell by cell,
 // colour 0, a full-screen panel, the opening row by row, panel lines, the title bar, the
 // banner, line input and squeezing.
-#include "menu/panels.h"
+#include "panels/panels.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Screen panels and prompts: shadows, framed panels that open downwards, panel lines, the
 // title bar, the tiled banner, line input, beep, pause and console reset.
-#include "menu/panels.h"
+#include "panels/panels.h"
 
 #include <cstdio>
 #include <cstdlib>
