@@ -9,17 +9,28 @@ namespace tb::archiver {
 
 std::uint8_t* SwitchSet::byLetter(char letter) {
     switch (letter) {
-        case 'r': return &r;
-        case 'p': return &p;
-        case 'x': return &x;
-        case 'm': return &m;
-        case 'a': return &a;
-        case 'c': return &c;
-        case 'n': return &n;
-        case 't': return &t;
-        case 'v': return &v;
-        case 'w': return &w;
-        default: return nullptr;
+        case 'r':
+            return &r;
+        case 'p':
+            return &p;
+        case 'x':
+            return &x;
+        case 'm':
+            return &m;
+        case 'a':
+            return &a;
+        case 'c':
+            return &c;
+        case 'n':
+            return &n;
+        case 't':
+            return &t;
+        case 'v':
+            return &v;
+        case 'w':
+            return &w;
+        default:
+            return nullptr;
     }
 }
 
@@ -54,8 +65,9 @@ bool parseSwitchWord(std::string_view word, SwitchSet& switches) {
     return true;
 }
 
-bool applyEnvironment(const std::optional<std::string>& tmp, const std::optional<std::string>& moxen,
-                      char switchCharacter, SwitchSet& switches) {
+bool applyEnvironment(const std::optional<std::string>& tmp,
+                      const std::optional<std::string>& moxen, char switchCharacter,
+                      SwitchSet& switches) {
     if (tmp) {
         switches.workDirectory = *tmp;
         switches.w = 1;

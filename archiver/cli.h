@@ -39,8 +39,9 @@ bool parseSwitchWord(std::string_view word, SwitchSet& switches);
 // and sets w; moxen (the value of MOXEN, when set) is split into words at blanks and backspaces,
 // each word's leading switch character or '-' skipped and the rest parsed as a switch word.
 // Returns false on a character outside the switch table (error 16).
-bool applyEnvironment(const std::optional<std::string>& tmp, const std::optional<std::string>& moxen,
-                      char switchCharacter, SwitchSet& switches);
+bool applyEnvironment(const std::optional<std::string>& tmp,
+                      const std::optional<std::string>& moxen, char switchCharacter,
+                      SwitchSet& switches);
 
 // One selected file name: its directory part (empty, or ending in '\' or ':'), the 11-character
 // pattern of its base name, and how many files or entries it selected.
@@ -60,9 +61,9 @@ struct CommandLine {
     SwitchSet switches;
     std::optional<std::string> archiveName;  // upper case, '\' separators, ".LIS" added
     std::optional<std::string> baseDirectory;
-    std::vector<SelectionEntry> selection;   // at most kMaxSelections
-    std::vector<std::string> refused;        // names beyond the 64th, in order
-    int error = 0;                           // 0, or the error number that ended parsing (16)
+    std::vector<SelectionEntry> selection;  // at most kMaxSelections
+    std::vector<std::string> refused;       // names beyond the 64th, in order
+    int error = 0;                          // 0, or the error number that ended parsing (16)
 };
 
 // Parses the arguments (without the program name): the command word, then the environment

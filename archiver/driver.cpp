@@ -29,11 +29,18 @@ void runCommand(Run& run) {
     switch (run.line.command) {
         case 'A':
         case 'U':
-        case 'M': updateArchive(run); break;
+        case 'M':
+            updateArchive(run);
+            break;
         case 'E':
-        case 'T': extractEntries(run); break;
-        case 'P': printEntries(run); break;
-        default: break;  // L, V, F, D and S do nothing
+        case 'T':
+            extractEntries(run);
+            break;
+        case 'P':
+            printEntries(run);
+            break;
+        default:
+            break;  // L, V, F, D and S do nothing
     }
     run.screen.err("\n");
 }
@@ -78,11 +85,22 @@ int runParsed(Run& run) {
     run.archiveName = *line.archiveName;
     SwitchSet& sw = line.switches;
     switch (line.command) {
-        case 'A': ++sw.c; break;
-        case 'X': line.command = 'E'; sw.v = 0; break;
-        case 'E': sw.v = 0; break;
-        case 'T': run.codec.test_only = true; sw.v = 0; break;
-        default: break;
+        case 'A':
+            ++sw.c;
+            break;
+        case 'X':
+            line.command = 'E';
+            sw.v = 0;
+            break;
+        case 'E':
+            sw.v = 0;
+            break;
+        case 'T':
+            run.codec.test_only = true;
+            sw.v = 0;
+            break;
+        default:
+            break;
     }
     if (line.modifying) {
         if (run.archiveName.find_first_of("*?") != std::string::npos)

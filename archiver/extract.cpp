@@ -116,8 +116,7 @@ void expandEntry(Run& run, const engine::EntryHeader& header, const std::string&
             run.codec.out_buffering = engine::OutputBuffering::PerByte;
         }
     }
-    run.progress.begin(run.codec, header.fileSize(),
-                       command == 'T' ? "Testing " : "Unpacking",
+    run.progress.begin(run.codec, header.fileSize(), command == 'T' ? "Testing " : "Unpacking",
                        sw.n ? engine::Ticks::Hidden : engine::Ticks::Shown);
     LimitedSink exact(*target, header.fileSize());
     run.codec.in = &run.archive;
@@ -173,7 +172,8 @@ bool prepareOutputPath(Run& run, const std::string& path, const engine::EntryHea
         overwrite = askYesNo(run);
     }
     if (overwrite == 'N') return false;
-    if (existing->attributes & dosfs::attr::ReadOnly) dosfs::setAttributes(path, dosfs::attr::Archive);
+    if (existing->attributes & dosfs::attr::ReadOnly)
+        dosfs::setAttributes(path, dosfs::attr::Archive);
     return true;
 }
 
@@ -183,9 +183,8 @@ std::vector<std::string> safeComponents(std::string_view storedName) {
     std::size_t start = 0;
     while (true) {
         std::size_t end = storedName.find_first_of("\\/", start);
-        std::string_view part = storedName.substr(start, end == std::string_view::npos
-                                                              ? std::string_view::npos
-                                                              : end - start);
+        std::string_view part = storedName.substr(
+            start, end == std::string_view::npos ? std::string_view::npos : end - start);
         bool onlyDots = part.find_first_not_of('.') == std::string_view::npos;
         if (onlyDots || part.find(':') != std::string_view::npos) return {};
         parts.emplace_back(part);

@@ -16,11 +16,11 @@ int compareArchiveOrder(std::string_view baseA, std::string_view storedA, std::s
 }
 
 FileList::Added FileList::add(FileRecord record) {
-    auto place = std::lower_bound(records_.begin(), records_.end(), record,
-                                  [](const FileRecord& a, const FileRecord& b) {
-                                      return compareArchiveOrder(a.baseName(), a.storedName(),
-                                                                 b.baseName(), b.storedName()) < 0;
-                                  });
+    auto place = std::lower_bound(
+        records_.begin(), records_.end(), record, [](const FileRecord& a, const FileRecord& b) {
+            return compareArchiveOrder(a.baseName(), a.storedName(), b.baseName(), b.storedName()) <
+                   0;
+        });
     if (place != records_.end() &&
         compareArchiveOrder(place->baseName(), place->storedName(), record.baseName(),
                             record.storedName()) == 0) {

@@ -43,7 +43,9 @@ unsigned char byteAt(std::string_view s, std::size_t i) {
 
 }  // namespace
 
-std::size_t mbFind(std::string_view text, unsigned char byte) { return findByte(text, byte, false); }
+std::size_t mbFind(std::string_view text, unsigned char byte) {
+    return findByte(text, byte, false);
+}
 
 std::size_t mbFindLast(std::string_view text, unsigned char byte) {
     return findByte(text, byte, true);

@@ -24,9 +24,9 @@ std::string_view messageText(int number);
 
 // How a guarded open opens its file.
 enum class OpenMode {
-    Read,        // an existing file, for reading
-    Write,       // created or truncated, for writing
-    Exclusive,   // a new file only, for reading and writing; an existing one is refused
+    Read,       // an existing file, for reading
+    Write,      // created or truncated, for writing
+    Exclusive,  // a new file only, for reading and writing; an existing one is refused
 };
 
 // Invariant: every slot is open exactly while its file is in use, and the names beside them are
@@ -39,31 +39,30 @@ public:
 
     Screen screen;
     ProgressDisplay progress;
-    CommandLine line;               // command, switches, names and the selection list
+    CommandLine line;  // command, switches, names and the selection list
     SwitchSet& switches() { return line.switches; }
     engine::CodecContext codec;
 
     // The three stream slots.
-    FileStream archive;             // the archive being read (the backup during an update), or
-                                    // the archive being re-created during the copy back
-    FileStream temporary;           // the temporary archive being written
-    FileStream working;             // the source being packed, or the output file being written
+    FileStream archive;    // the archive being read (the backup during an update), or
+                           // the archive being re-created during the copy back
+    FileStream temporary;  // the temporary archive being written
+    FileStream working;    // the source being packed, or the output file being written
 
-    std::string archiveName;        // the archive of the current command
-    std::string backupName;         // where the old archive waits during an update
-    std::string temporaryName;      // the temporary archive ("moxen.)2(")
-    std::string outputPath;         // E's output file, or P's pager file
-    bool backupInPlace = false;     // the old archive is under backupName right now
-    bool temporaryExists = false;   // the temporary archive exists on disk (open or closed)
-    bool workingIsOutput = false;   // outputPath is a file this run is writing (deleted by
-                                    // fatalError, also once its slot is closed)
-    bool copyBack = false;          // the temporary archive is being copied over the archive
-    int exitStatus = 0;             // 0, or 1 after a CRC error or an unmatched name
+    std::string archiveName;       // the archive of the current command
+    std::string backupName;        // where the old archive waits during an update
+    std::string temporaryName;     // the temporary archive ("moxen.)2(")
+    std::string outputPath;        // E's output file, or P's pager file
+    bool backupInPlace = false;    // the old archive is under backupName right now
+    bool temporaryExists = false;  // the temporary archive exists on disk (open or closed)
+    bool workingIsOutput = false;  // outputPath is a file this run is writing (deleted by
+                                   // fatalError, also once its slot is closed)
+    bool copyBack = false;         // the temporary archive is being copied over the archive
+    int exitStatus = 0;            // 0, or 1 after a CRC error or an unmatched name
 
     // Cleans up and throws FatalExit (see the .cpp for the order of the steps). name: the name
     // shown with the message, if any.
-    [[noreturn]] void fatalError(int number,
-                                 std::optional<std::string_view> name = std::nullopt);
+    [[noreturn]] void fatalError(int number, std::optional<std::string_view> name = std::nullopt);
     // One line "<message 18> : '<name>'" on the standard error stream for every selection entry
     // that selected nothing; the exit status becomes 1 when there is one.
     void reportUnmatched();

@@ -22,7 +22,7 @@ inline constexpr int kMaxDots = 64;
 
 // The seven boxes, in drawing order (a later one overwrites what it covers of an earlier one).
 inline constexpr Rect kPictureBoxes[7] = {
-    {1, 1, 79, 24}, {7, 7, 13, 22}, {4, 6, 16, 7}, {4, 20, 23, 22},
+    {1, 1, 79, 24},   {7, 7, 13, 22},   {4, 6, 16, 7},    {4, 20, 23, 22},
     {28, 17, 32, 21}, {25, 16, 35, 17}, {25, 21, 35, 22},
 };
 

@@ -40,8 +40,7 @@ void addFile(Collector& c, const std::string& path, std::size_t storedStart,
     record.storedOffset = c.run.switches().x ? std::min(storedStart, path.size()) : path.size();
     std::string stored(record.storedName());
     if (stored.size() > engine::kMaxStoredName) c.run.fatalError(10, stored);
-    if (c.files.add(std::move(record)) == FileList::Added::NameClash)
-        c.run.fatalError(8, stored);
+    if (c.files.add(std::move(record)) == FileList::Added::NameClash) c.run.fatalError(8, stored);
 }
 
 // Adds the files below path (and, with r, its subdirectories); pattern empty: every file.
@@ -126,7 +125,7 @@ struct Merge {
     const FileList& files;
     bool oldArchive;
     std::size_t nextRecord = 0;
-    const FileRecord* record = nullptr;     // the current file, its source open
+    const FileRecord* record = nullptr;  // the current file, its source open
     std::optional<engine::EntryHeader> fileHeader;
     std::uint32_t fileDateTime = 0;
     engine::EntryHeader oldHeader;
@@ -173,9 +172,9 @@ void openNextSource(Merge& m) {
     std::optional<dosfs::FileInfo> info = dosfs::stat(path);
     std::uint64_t size = run.working.size();
     if (!info || size > UINT32_MAX) run.fatalError(13, path);
-    m.fileHeader = engine::EntryHeader::forFile(m.record->storedName(),
-                                                static_cast<std::uint32_t>(size), info->time,
-                                                info->date, attributes);
+    m.fileHeader =
+        engine::EntryHeader::forFile(m.record->storedName(), static_cast<std::uint32_t>(size),
+                                     info->time, info->date, attributes);
     if (!m.fileHeader) run.fatalError(10, m.record->storedName());
     m.fileDateTime = m.fileHeader->dateTime();
     run.codec.remaining = static_cast<std::uint32_t>(size);
@@ -226,7 +225,8 @@ void packEntry(Merge& m) {
         run.fatalError(14, run.temporaryName);
     }
     char line[32];
-    std::snprintf(line, sizeof line, "Packed(%3u%%)\n\r", packedPercent(header.packedSize(), fileSize) / 10);
+    std::snprintf(line, sizeof line, "Packed(%3u%%)\n\r",
+                  packedPercent(header.packedSize(), fileSize) / 10);
     run.screen.window("\n\r");
     run.screen.window(line);
 }
@@ -257,10 +257,12 @@ std::uint32_t mergeUpdate(Merge& m) {
             order = compareArchiveOrder(m.record->baseName(), m.record->storedName(),
                                         m.oldNames->baseName, m.oldNames->fullName);
         }
-        bool replace = order == 0 && (m.run.switches().c || m.fileDateTime > m.oldHeader.dateTime());
+        bool replace =
+            order == 0 && (m.run.switches().c || m.fileDateTime > m.oldHeader.dateTime());
         if (order < 0 || replace) {
             if (replace) {
-                if (!m.run.archive.skip(m.oldHeader.packedSize())) m.run.fatalError(13, m.run.backupName);
+                if (!m.run.archive.skip(m.oldHeader.packedSize()))
+                    m.run.fatalError(13, m.run.backupName);
                 readOldHeader(m);
             }
             packEntry(m);
@@ -299,7 +301,8 @@ void finishUpdate(Run& run, std::uint32_t packed, std::uint32_t newest) {
         dosfs::remove(run.temporaryName);
         run.temporaryExists = false;
         if (run.backupInPlace) {
-            if (dosfs::rename(run.backupName, run.archiveName) != 0) run.fatalError(6, run.archiveName);
+            if (dosfs::rename(run.backupName, run.archiveName) != 0)
+                run.fatalError(6, run.archiveName);
             run.backupInPlace = false;
         }
         return;

@@ -1,7 +1,6 @@
 // Speed of encodeStream and decodeStream in MB/s of uncompressed data on each test diskette,
 // and, side by side, the time of whole gzip -6 and gzip -d processes on the same images.
 #include <benchmark/benchmark.h>
-
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -33,8 +32,9 @@ std::string imagePath(const std::string& name) {
 
 Bytes readImage(const std::string& name) {
     std::ifstream in(imagePath(name), std::ios::binary);
-    if (!in) throw std::runtime_error("cannot read " + imagePath(name) +
-                                      " (build the target test_diskettes)");
+    if (!in)
+        throw std::runtime_error("cannot read " + imagePath(name) +
+                                 " (build the target test_diskettes)");
     return Bytes(std::istreambuf_iterator<char>(in), {});
 }
 
@@ -103,7 +103,8 @@ void decodeImage(benchmark::State& state, std::string name) {
 
 // Runs a command with standard input from a file and standard output to another; false when
 // it could not be started or failed.
-bool runCommand(const std::vector<std::string>& args, const std::string& in, const std::string& out) {
+bool runCommand(const std::vector<std::string>& args, const std::string& in,
+                const std::string& out) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, in.c_str(), O_RDONLY, 0);
@@ -140,14 +141,19 @@ void gzipImage(benchmark::State& state, std::string name, bool decompress) {
 
 int registerAll() {
     for (const char* name : kImages) {
-        benchmark::RegisterBenchmark((std::string("encodeStream/") + name).c_str(), encodeImage, name)
+        benchmark::RegisterBenchmark((std::string("encodeStream/") + name).c_str(), encodeImage,
+                                     name)
             ->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark((std::string("gzip-6/") + name).c_str(), gzipImage, name, false)
-            ->Unit(benchmark::kMillisecond)->UseRealTime();
-        benchmark::RegisterBenchmark((std::string("decodeStream/") + name).c_str(), decodeImage, name)
+        benchmark::RegisterBenchmark((std::string("gzip-6/") + name).c_str(), gzipImage, name,
+                                     false)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
+        benchmark::RegisterBenchmark((std::string("decodeStream/") + name).c_str(), decodeImage,
+                                     name)
             ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark((std::string("gzip-d/") + name).c_str(), gzipImage, name, true)
-            ->Unit(benchmark::kMillisecond)->UseRealTime();
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
     }
     return 0;
 }

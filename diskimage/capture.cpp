@@ -65,7 +65,9 @@ public:
         ours_ = true;
         return 0;
     }
-    bool write(const std::vector<std::uint8_t>& buffer) { return fd_ >= 0 && writeAll(fd_, buffer); }
+    bool write(const std::vector<std::uint8_t>& buffer) {
+        return fd_ >= 0 && writeAll(fd_, buffer);
+    }
     // False when closing reports that written data were lost.
     bool close() {
         if (fd_ < 0) return true;
@@ -109,7 +111,6 @@ int giveUp(Terminal& t, ImageFile& image) {
 }
 
 }  // namespace
-
 
 int runCapture(Terminal& t, DisketteDrive& drive, const CaptureRequest& request,
                const CommandRunner& runCommand) {
@@ -168,8 +169,9 @@ int runCapture(Terminal& t, DisketteDrive& drive, const CaptureRequest& request,
             useColours(t, kYellow, kBrown);
             showAt(t, 30, 19, printfText("Track %u, Head %u : 0x%2.2X\r", track + 1, head, status));
             if (status == diskstatus::BadSector || status == diskstatus::BadTrack) {
-                showAt(t, 30, 20, status == diskstatus::BadSector ? " Bad Disk Sectors !"
-                                                                  : " Bad Disk Tracks !");
+                showAt(
+                    t, 30, 20,
+                    status == diskstatus::BadSector ? " Bad Disk Sectors !" : " Bad Disk Tracks !");
                 return giveUp(t, image);
             }
             if (status != diskstatus::Ok && ++errors == kErrorLimit) {
@@ -192,7 +194,8 @@ int runCapture(Terminal& t, DisketteDrive& drive, const CaptureRequest& request,
 
     useColours(t, kWhite, kBrown);
     showAt(t, 30, 20,
-           errors ? printfText("Copy Completed with %u errors", errors) : "   Copy Complete  ! \n\n\r");
+           errors ? printfText("Copy Completed with %u errors", errors)
+                  : "   Copy Complete  ! \n\n\r");
     if (!image.close()) {
         showAt(t, 30, 20, "write() failed\n");
         setCursor(t, CursorShape::Normal);

@@ -137,7 +137,8 @@ std::optional<ReadGeometry> parseGeometry(Terminal& t, std::string_view text) {
 
 std::optional<ImageGeometry> geometryForImageSize(std::uint64_t bytes) {
     for (const SizeRow& row : kSizeTable)
-        if (bytes <= row.upTo) return ImageGeometry{row.text, row.lastTrack, row.sectors, row.label};
+        if (bytes <= row.upTo)
+            return ImageGeometry{row.text, row.lastTrack, row.sectors, row.label};
     return std::nullopt;
 }
 

@@ -23,7 +23,7 @@ struct DiskGeometry {
     std::uint16_t drive = 0;      // 0 = A, 1 = B
     std::uint16_t lastTrack = 0;  // track count - 1 (79 for 80 tracks)
     std::uint16_t heads = 0;
-    std::uint16_t sectors = 0;    // per track
+    std::uint16_t sectors = 0;  // per track
     std::size_t trackSideBytes() const { return std::size_t{sectors} * kSectorBytes; }
     friend bool operator==(const DiskGeometry&, const DiskGeometry&) = default;
 };

@@ -62,9 +62,11 @@ bool confirmed(Terminal& t) {
 
 void insertPrompt(Terminal& t, bool firstTime) {
     panelLine(t, "", 4);
-    panelLine(t, firstTime ? " Insert a Disk                " : " insert a Disk                ", 5);
+    panelLine(t, firstTime ? " Insert a Disk                " : " insert a Disk                ",
+              5);
     panelLine(t, " press ENTER to confirm       ", 6);
-    panelLine(t, firstTime ? " Press ESC to exit            " : " press ESC to exit            ", 7);
+    panelLine(t, firstTime ? " Press ESC to exit            " : " press ESC to exit            ",
+              7);
 }
 
 enum class Wait { Ready, Refused };
@@ -150,9 +152,9 @@ PassResult writeCopy(Terminal& t, DisketteDrive& drive, const DiskGeometry& g,
                 if (status == diskstatus::Ok) continue;
                 if (status == diskstatus::WriteProtected || status == diskstatus::NotReady) {
                     beep(t, 450, 250);
-                    showAt(t, 30, 19, status == diskstatus::WriteProtected
-                                          ? "  Disk write protected ! "
-                                          : " No Disk in Drive ! ");
+                    showAt(t, 30, 19,
+                           status == diskstatus::WriteProtected ? "  Disk write protected ! "
+                                                                : " No Disk in Drive ! ");
                     showAt(t, 30, 20, "Insert Disk and press ENTER");
                     if (!confirmed(t)) return {Pass::Exit, kExitFailed, result.errors};
                     showAt(t, 30, 20, std::string(27, ' '));
@@ -199,7 +201,7 @@ int runRestore(Terminal& t, DisketteDrive& drive, const RestoreRequest& r) {
                 return kExitFailed;
             }
             OpenFile file(fd);
-            struct stat st{};
+            struct stat st {};
             if (::fstat(fd, &st) != 0) {
                 showAt(t, 2, 3, " filelength failed.\n");
                 return kExitFailed;

@@ -18,7 +18,6 @@ namespace tb::diskimage {
 // Exit codes of tbimage.
 constexpr int kExitFinished = 3, kExitFailed = 1, kExitImageFile = 2, kExitGaveUp = 254;
 
-
 struct CaptureRequest {
     int drive = 0;            // 0 = A, 1 = B
     std::string archiveName;  // as given ("mydisk.lis")
@@ -29,15 +28,16 @@ struct CaptureRequest {
 // directory, then "tbcrush a <archive> <image>" and the image deleted. Returns the exit code:
 // 3 done; 1 refused, stopped by Esc or Ctrl+C, an archive name that does not begin with a
 // letter or a diskette larger than 1,763,328 bytes, whose image no geometry fits (nothing
-// read, no archiver run), the image not creatable, an illegal geometry or a failed reset; 2 writing the image failed; 254 a bad-sector or bad-track status, or the 18th
-// failed track side (image deleted).
+// read, no archiver run), the image not creatable, an illegal geometry or a failed reset; 2 writing
+// the image failed; 254 a bad-sector or bad-track status, or the 18th failed track side (image
+// deleted).
 int runCapture(Terminal& t, DisketteDrive& drive, const CaptureRequest& request,
                const CommandRunner& runCommand);
 
 struct RestoreRequest {
     std::string archiveName;  // its image is "<name up to the first dot>.img"
     int drive = 0;
-    int copies = 0;           // 0 or less: no copy
+    int copies = 0;  // 0 or less: no copy
 };
 
 // Restore: for each copy, the panel, a target diskette large enough for the image's geometry,

@@ -4,8 +4,8 @@
 #include <array>
 #include <utility>
 
-#include "panels/panels.h"
 #include "menu/validate.h"
+#include "panels/panels.h"
 #include "platform/dosfs.h"
 #include "platform/shell.h"
 #include "platform/terminal.h"
@@ -15,10 +15,18 @@ namespace tb::menu {
 namespace {
 
 // PC palette colours used on the main screen.
-enum Colour { Black = 0, Blue = 1, Green = 2, Red = 4, Brown = 6, LightGrey = 7, LightBlue = 9,
-              White = 15 };
+enum Colour {
+    Black = 0,
+    Blue = 1,
+    Green = 2,
+    Red = 4,
+    Brown = 6,
+    LightGrey = 7,
+    LightBlue = 9,
+    White = 15
+};
 
-constexpr std::string_view kBanner = "Floppy Bank";                       // 11 characters
+constexpr std::string_view kBanner = "Floppy Bank";  // 11 characters
 constexpr std::string_view kTitleBar = "Disk  <=>  File   Usage  Center";
 constexpr std::string_view kTitleLines[2] = {"TARNBOX Diskette", "Store & Restore"};  // 16, 15
 constexpr std::string_view kVersionLine =
@@ -95,11 +103,19 @@ int Menu::run() {
     drawMainScreen();
     for (;;) {
         switch (readMenuKey()) {
-            case 'D': diskToFile(); break;
-            case 'F': fileToDisk(); break;
-            case 'E': eraseData(); break;
-            case 'Q': return quit();
-            default: break;  // ignored: nothing is redrawn
+            case 'D':
+                diskToFile();
+                break;
+            case 'F':
+                fileToDisk();
+                break;
+            case 'E':
+                eraseData();
+                break;
+            case 'Q':
+                return quit();
+            default:
+                break;  // ignored: nothing is redrawn
         }
     }
 }

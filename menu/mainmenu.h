@@ -16,7 +16,6 @@ class Terminal;
 
 namespace tb::menu {
 
-
 // Which flow a List What prompt belongs to (their rows and input columns differ).
 enum class ListFlow { FileToDisk, EraseData };
 

@@ -46,7 +46,7 @@ bool NotesParking::giveBack() {
     while (!parked_.empty()) {
         int rc = dosfs::rename(parked_.front(), NotesFile);
         if (rc != 0 && rc != ENOENT) return false;  // "logofile" in the way: both stay
-        parked_.erase(parked_.begin());              // given back, or gone meanwhile
+        parked_.erase(parked_.begin());             // given back, or gone meanwhile
         if (rc == 0) return true;
     }
     return false;

@@ -14,9 +14,9 @@ public:
     static constexpr const char* kFirstName = "filebakk";
 
     enum class ParkResult {
-        Parked,     // "logofile" now has a parking name, remembered for giveBack()
-        NoNotes,    // there is no "logofile": nothing to park
-        Failed,     // "logofile" is there but could not be renamed (see error())
+        Parked,   // "logofile" now has a parking name, remembered for giveBack()
+        NoNotes,  // there is no "logofile": nothing to park
+        Failed,   // "logofile" is there but could not be renamed (see error())
     };
     // Renames "logofile" to the first parking name that is free; a rename never replaces a
     // file, so a name taken meanwhile is passed over as well.

@@ -1,8 +1,8 @@
 // TARNBOX's prompts in the menu panel: Disk File Name, List What, Sort and Drive, with the
 // error display that every refused answer gets.
 #include "menu/mainmenu.h"
-#include "panels/panels.h"
 #include "menu/validate.h"
+#include "panels/panels.h"
 #include "platform/dosfs.h"
 #include "platform/terminal.h"
 
@@ -69,8 +69,10 @@ std::string Menu::askFileName() {
             terminal_.delay(100);
         }
         switch (check.outcome) {
-            case FileNameCheck::Outcome::Accepted: return check.name;
-            case FileNameCheck::Outcome::Leave: return {};
+            case FileNameCheck::Outcome::Accepted:
+                return check.name;
+            case FileNameCheck::Outcome::Leave:
+                return {};
             case FileNameCheck::Outcome::Refused:
                 showRefusal(check.message, 5, RowBelow::Clear);
                 break;

@@ -78,12 +78,12 @@ DriveCheck checkDrive(std::string_view cleaned, int typed);
 // The command lines TARNBOX runs, blanks exactly as the children expect them. `drive` is 1
 // for A, anything else for B.
 inline constexpr std::string_view NotesFile = "logofile";
-std::string notesCommand();                                      // "tbnotes logofile"
-std::string imageCommand(int drive, std::string_view name);      // "tbimage a " + name
-std::string addNotesCommand(std::string_view name);              // "tbcrush a " + name + " logofile"
+std::string notesCommand();                                  // "tbnotes logofile"
+std::string imageCommand(int drive, std::string_view name);  // "tbimage a " + name
+std::string addNotesCommand(std::string_view name);          // "tbcrush a " + name + " logofile"
 std::string cloneCommand(int drive, std::string_view pattern, std::string_view suffix);
 std::string purgeCommand(std::string_view pattern, std::string_view suffix);
-std::string deleteImagesCommand();                               // "del *.img"
+std::string deleteImagesCommand();  // "del *.img"
 
 // A fresh archive smaller than this holds no diskette and is deleted.
 inline constexpr unsigned long long kSmallestArchive = 1200;

@@ -15,9 +15,9 @@ namespace tb {
 
 namespace {
 
-constexpr int kShadowCells = 1000;           // the 2000-byte shadow buffer
+constexpr int kShadowCells = 1000;            // the 2000-byte shadow buffer
 constexpr std::uint8_t kShadowAttribute = 8;  // dark grey on black
-constexpr int kPanelRowMs = 8;               // the opening of a panel, one row at a time
+constexpr int kPanelRowMs = 8;                // the opening of a panel, one row at a time
 constexpr int kCentringWidth = 26;
 constexpr int kPauseTickMs = 10;
 
@@ -43,7 +43,7 @@ void drawShadow(Terminal& t, int left, int top, int right, int bottom) {
     const Rect r{left + 1, top + 1, right + 2, bottom + 1};
     if (r.left > r.right || r.top > r.bottom || r.cells() > kShadowCells) return;
     Console& c = t.console();
-    if (!c.readRect(r, buffer)) return;   // beyond the screen: no shadow
+    if (!c.readRect(r, buffer)) return;  // beyond the screen: no shadow
     for (Cell& cell : buffer) cell.attr = kShadowAttribute;
     c.writeRect(r, buffer);
 }
@@ -53,7 +53,9 @@ void drawPanel(Terminal& t, int left, int top, int right, int bottom, int colour
     const int w = right - left, h = bottom - top;
     drawShadow(t, left, top, right, bottom);
     const Rect panel{left, top, right, bottom};
-    if (w < 1 || h < 2 || left < 1 || top < 1 || right > Console::kColumns || bottom > Console::kRows) return;
+    if (w < 1 || h < 2 || left < 1 || top < 1 || right > Console::kColumns ||
+        bottom > Console::kRows)
+        return;
     c.setWindow(panel);
     c.clearWindow();
     c.setBackground(colour);
@@ -122,7 +124,7 @@ LineInput readLine(Terminal& t, int limit) {
         const int key = t.readKey();
         if (key == kEnter) break;
         if (key == 0) {
-            if (t.readKey() != scan::Left) continue;   // other extended keys are ignored
+            if (t.readKey() != scan::Left) continue;  // other extended keys are ignored
         } else if (key != kBackspace) {
             if (static_cast<int>(line.text.size()) < limit) {
                 line.text.push_back(static_cast<char>(key));
@@ -160,11 +162,12 @@ void pauseSeconds(Terminal& t, int n) {
     // A clock that runs at the scaled speed: it starts at the time of day and moves on
     // 10 ms with every (scaled) tick.
     const TimeOfDay start = timeOfDay();
-    long hundredths = ((start.hours * 60L + start.minutes) * 60L + start.seconds) * 100L + start.hundredths;
+    long hundredths =
+        ((start.hours * 60L + start.minutes) * 60L + start.seconds) * 100L + start.hundredths;
     auto now = [&] {
         const long s = hundredths / 100;
-        return TimeOfDay{static_cast<int>(s / 3600 % 24), static_cast<int>(s / 60 % 60), static_cast<int>(s % 60),
-                         static_cast<int>(hundredths % 100)};
+        return TimeOfDay{static_cast<int>(s / 3600 % 24), static_cast<int>(s / 60 % 60),
+                         static_cast<int>(s % 60), static_cast<int>(hundredths % 100)};
     };
     waitClockSeconds(n, now, [&] {
         t.delay(kPauseTickMs);

@@ -43,8 +43,8 @@ void titleBar(Terminal& t, std::string_view text, int background, int foreground
 void tileBanner(Terminal& t, std::string_view text, int background, int foreground);
 
 struct LineInput {
-    std::string text;   // the stored characters (code page 437 bytes)
-    int typed = 0;      // how many were stored
+    std::string text;  // the stored characters (code page 437 bytes)
+    int typed = 0;     // how many were stored
 };
 // Reads keys until Enter (not stored, not echoed). Backspace (8) and Left remove the last stored
 // character, if any, writing backspace, blank, backspace; other extended keys are ignored;

@@ -1,11 +1,12 @@
 // Scaled sleeping and the time-of-day clock.
 #include "platform/clock.h"
 
+#include <strings.h>
+
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <ctime>
-#include <strings.h>
 #include <thread>
 
 namespace tb {
@@ -15,7 +16,8 @@ double timeScale() {
     if (!s || !*s) return 1.0;
     char* end = nullptr;
     double v = std::strtod(s, &end);
-    if (end == s || *end != '\0' || !std::isfinite(v) || v < 0) return 1.0;   // unreadable: real time
+    if (end == s || *end != '\0' || !std::isfinite(v) || v < 0)
+        return 1.0;  // unreadable: real time
     return v > 1000 ? 1000 : v;
 }
 
@@ -31,10 +33,12 @@ TimeOfDay timeOfDay() {
     ::clock_gettime(CLOCK_REALTIME, &ts);
     std::tm local{};
     ::localtime_r(&ts.tv_sec, &local);
-    return TimeOfDay{local.tm_hour, local.tm_min, local.tm_sec, static_cast<int>(ts.tv_nsec / 10'000'000)};
+    return TimeOfDay{local.tm_hour, local.tm_min, local.tm_sec,
+                     static_cast<int>(ts.tv_nsec / 10'000'000)};
 }
 
-void waitClockSeconds(int n, const std::function<TimeOfDay()>& now, const std::function<void()>& tick) {
+void waitClockSeconds(int n, const std::function<TimeOfDay()>& now,
+                      const std::function<void()>& tick) {
     if (n <= 0) return;
     TimeOfDay start = now();
     const int target = start.hundredths > 90 ? 90 : start.hundredths;

@@ -21,7 +21,8 @@ TimeOfDay timeOfDay();
 // its hundredths reach their start value (a start above 90 counts as 90). `now` reads the clock,
 // `tick` lets a little time pass between readings (it sleeps, presents, checks signals).
 // n <= 0 returns at once. A clock that stands still ends the wait after (n + 2) * 400 ticks.
-void waitClockSeconds(int n, const std::function<TimeOfDay()>& now, const std::function<void()>& tick);
+void waitClockSeconds(int n, const std::function<TimeOfDay()>& now,
+                      const std::function<void()>& tick);
 
 // False when TARNBOX_SOUND=off (any case); read at every call.
 bool soundEnabled();

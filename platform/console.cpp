@@ -39,7 +39,9 @@ void Console::setWindow(const Rect& r) {
     ++revision_;
 }
 
-void Console::setForeground(int colour) { attr_ = static_cast<std::uint8_t>((attr_ & 0x70) | (colour & 0x0F)); }
+void Console::setForeground(int colour) {
+    attr_ = static_cast<std::uint8_t>((attr_ & 0x70) | (colour & 0x0F));
+}
 
 void Console::setBackground(int colour) {
     attr_ = static_cast<std::uint8_t>((attr_ & 0x8F) | ((colour & 0x07) << 4));
@@ -122,7 +124,8 @@ void Console::writeStream(std::string_view bytes) {
 
 void Console::clearWindow() {
     for (int y = window_.top; y <= window_.bottom; ++y) {
-        for (int x = window_.left; x <= window_.right; ++x) cells_[indexOf(x, y)] = Cell{' ', attr_};
+        for (int x = window_.left; x <= window_.right; ++x)
+            cells_[indexOf(x, y)] = Cell{' ', attr_};
         touchRow(y);
     }
     curX_ = curY_ = 1;
@@ -137,7 +140,8 @@ void Console::clearToEndOfRow() {
 void Console::insertLine() {
     const int top = screenY();
     for (int y = window_.bottom; y > top; --y) {
-        std::copy_n(&cells_[indexOf(window_.left, y - 1)], window_.width(), &cells_[indexOf(window_.left, y)]);
+        std::copy_n(&cells_[indexOf(window_.left, y - 1)], window_.width(),
+                    &cells_[indexOf(window_.left, y)]);
         touchRow(y);
     }
     std::fill_n(&cells_[indexOf(window_.left, top)], window_.width(), Cell{' ', attr_});
@@ -146,7 +150,8 @@ void Console::insertLine() {
 
 void Console::scrollUp() {
     for (int y = window_.top; y < window_.bottom; ++y) {
-        std::copy_n(&cells_[indexOf(window_.left, y + 1)], window_.width(), &cells_[indexOf(window_.left, y)]);
+        std::copy_n(&cells_[indexOf(window_.left, y + 1)], window_.width(),
+                    &cells_[indexOf(window_.left, y)]);
         touchRow(y);
     }
     std::fill_n(&cells_[indexOf(window_.left, window_.bottom)], window_.width(), Cell{' ', attr_});

@@ -58,10 +58,10 @@ constexpr Reverse buildReverse() {
         if (b >= 0x20 && b < 0x7F) continue;
         r.entries[r.count++] = {kGlyphs[static_cast<std::size_t>(b)], static_cast<std::uint8_t>(b)};
     }
-    r.entries[r.count++] = {0x03B2, 0xE1};   // β
-    r.entries[r.count++] = {0x03BC, 0xE6};   // μ
-    r.entries[r.count++] = {0x2211, 0xE4};   // ∑
-    r.entries[r.count++] = {0x2205, 0xED};   // ∅
+    r.entries[r.count++] = {0x03B2, 0xE1};  // β
+    r.entries[r.count++] = {0x03BC, 0xE6};  // μ
+    r.entries[r.count++] = {0x2211, 0xE4};  // ∑
+    r.entries[r.count++] = {0x2205, 0xED};  // ∅
     std::sort(r.entries.begin(), r.entries.begin() + static_cast<std::ptrdiff_t>(r.count));
     return r;
 }
@@ -75,7 +75,8 @@ char32_t cp437ToUnicode(std::uint8_t c) { return kGlyphs[c]; }
 int unicodeToCp437(char32_t u) {
     if (u < 0x80) return static_cast<int>(u);
     auto end = kReverse.entries.begin() + static_cast<std::ptrdiff_t>(kReverse.count);
-    auto it = std::lower_bound(kReverse.entries.begin(), end, std::pair<char32_t, std::uint8_t>{u, 0});
+    auto it =
+        std::lower_bound(kReverse.entries.begin(), end, std::pair<char32_t, std::uint8_t>{u, 0});
     if (it != end && it->first == u) return it->second;
     return -1;
 }

@@ -3,6 +3,7 @@
 #include "platform/diskette.h"
 
 #include <fcntl.h>
+#include <linux/major.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -11,7 +12,6 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <linux/major.h>
 
 #include "platform/diskette_backends.h"
 
@@ -22,15 +22,29 @@ namespace {
 // The formats a drive path can hold, by size. Single-sided 5.25" ones first, then the
 // double-sided ones up to 2.88 MB with the 82-track and 17/20/21-sector extended formats.
 constexpr std::array<MediumFormat, 17> kFormats{{
-    {40, 1, 8},  {40, 1, 9},  {40, 2, 8},  {40, 2, 9},  {80, 2, 9},  {80, 2, 10},
-    {80, 2, 15}, {82, 2, 15}, {80, 2, 17}, {82, 2, 17}, {80, 2, 18}, {82, 2, 18},
-    {80, 2, 20}, {82, 2, 20}, {80, 2, 21}, {82, 2, 21}, {80, 2, 36},
+    {40, 1, 8},
+    {40, 1, 9},
+    {40, 2, 8},
+    {40, 2, 9},
+    {80, 2, 9},
+    {80, 2, 10},
+    {80, 2, 15},
+    {82, 2, 15},
+    {80, 2, 17},
+    {82, 2, 17},
+    {80, 2, 18},
+    {82, 2, 18},
+    {80, 2, 20},
+    {82, 2, 20},
+    {80, 2, 21},
+    {82, 2, 21},
+    {80, 2, 36},
 }};
 
 enum class PathKind { FileOrNothing, Floppy, Block, Unusable };
 
 PathKind kindOf(const std::string& path) {
-    struct stat st{};
+    struct stat st {};
     if (path.empty()) return PathKind::Unusable;
     if (::stat(path.c_str(), &st) != 0) return PathKind::FileOrNothing;  // no diskette yet
     if (S_ISREG(st.st_mode)) return PathKind::FileOrNothing;
@@ -79,10 +93,18 @@ private:
         if (backend_ && kind == kind_) return;
         kind_ = kind;
         switch (kind) {
-        case PathKind::FileOrNothing: backend_ = diskette_detail::makeFileDiskette(path_); break;
-        case PathKind::Floppy: backend_ = diskette_detail::makeFloppyDiskette(path_); break;
-        case PathKind::Block: backend_ = diskette_detail::makeBlockDiskette(path_); break;
-        case PathKind::Unusable: backend_ = std::make_unique<AbsentDrive>(); break;
+            case PathKind::FileOrNothing:
+                backend_ = diskette_detail::makeFileDiskette(path_);
+                break;
+            case PathKind::Floppy:
+                backend_ = diskette_detail::makeFloppyDiskette(path_);
+                break;
+            case PathKind::Block:
+                backend_ = diskette_detail::makeBlockDiskette(path_);
+                break;
+            case PathKind::Unusable:
+                backend_ = std::make_unique<AbsentDrive>();
+                break;
         }
     }
 
@@ -171,8 +193,7 @@ std::optional<MediumFormat> formatForSize(std::uint64_t bytes) {
     return std::nullopt;
 }
 
-std::optional<std::uint64_t> sectorOffset(const MediumFormat& f, int track, int head,
-                                          int sector) {
+std::optional<std::uint64_t> sectorOffset(const MediumFormat& f, int track, int head, int sector) {
     if (!diskette_detail::transferFits(f, track, head, sector, 1)) return std::nullopt;
     std::uint64_t index = (static_cast<std::uint64_t>(track) * f.heads + head) * f.sectors +
                           static_cast<std::uint64_t>(sector - 1);
@@ -204,21 +225,26 @@ std::vector<TrackFault> parseFaults(std::string_view text) {
 
 std::uint8_t statusForErrno(int err, Transfer kind) {
     switch (err) {
-    case 0: return diskstatus::Ok;
-    case ENOMEDIUM:
-    case ENXIO:
-    case ENODEV:
-    case ETIMEDOUT:
-    case EBUSY: return diskstatus::NotReady;
-    case EROFS:
-    case EACCES:
-    case EPERM:
-        return kind == Transfer::Write ? diskstatus::WriteProtected
-                                       : diskstatus::ControllerFailure;
-    case EIO: return diskstatus::CrcError;
-    case EINVAL:
-    case ENOSPC: return diskstatus::SectorNotFound;
-    default: return diskstatus::ControllerFailure;
+        case 0:
+            return diskstatus::Ok;
+        case ENOMEDIUM:
+        case ENXIO:
+        case ENODEV:
+        case ETIMEDOUT:
+        case EBUSY:
+            return diskstatus::NotReady;
+        case EROFS:
+        case EACCES:
+        case EPERM:
+            return kind == Transfer::Write ? diskstatus::WriteProtected
+                                           : diskstatus::ControllerFailure;
+        case EIO:
+            return diskstatus::CrcError;
+        case EINVAL:
+        case ENOSPC:
+            return diskstatus::SectorNotFound;
+        default:
+            return diskstatus::ControllerFailure;
     }
 }
 
@@ -228,9 +254,9 @@ std::uint8_t statusForControllerReply(std::span<const std::uint8_t> reply) {
     const std::uint8_t interruptCode = st0 & 0xC0;
     if (interruptCode == 0x80) return diskstatus::InvalidCommand;
     if (interruptCode == 0xC0 || (st0 & 0x08)) return diskstatus::NotReady;  // ready change / NR
-    if (st1 & 0x02) return diskstatus::WriteProtected;                        // NW
-    if (st2 & 0x02) return diskstatus::BadTrack;                              // BC: cylinder 0xFF
-    if (st2 & 0x40) return diskstatus::BadSector;                             // CM: deleted mark
+    if (st1 & 0x02) return diskstatus::WriteProtected;                       // NW
+    if (st2 & 0x02) return diskstatus::BadTrack;                             // BC: cylinder 0xFF
+    if (st2 & 0x40) return diskstatus::BadSector;                            // CM: deleted mark
     if (interruptCode == 0x00) return diskstatus::Ok;
     if ((st1 & 0x20) || (st2 & 0x20)) return diskstatus::CrcError;            // DE, DD
     if ((st1 & 0x04) || (st2 & 0x10)) return diskstatus::SectorNotFound;      // ND, WC

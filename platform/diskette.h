@@ -17,18 +17,18 @@ namespace tb {
 // counts every other non-zero value as a failed transfer.
 namespace diskstatus {
 constexpr std::uint8_t Ok = 0x00;
-constexpr std::uint8_t InvalidCommand = 0x01;     // bad arguments to a service
-constexpr std::uint8_t AddressMarkMissing = 0x02; // unformatted or unreadable track
+constexpr std::uint8_t InvalidCommand = 0x01;      // bad arguments to a service
+constexpr std::uint8_t AddressMarkMissing = 0x02;  // unformatted or unreadable track
 constexpr std::uint8_t WriteProtected = 0x03;
-constexpr std::uint8_t SectorNotFound = 0x04;     // sector or track beyond the format
+constexpr std::uint8_t SectorNotFound = 0x04;  // sector or track beyond the format
 constexpr std::uint8_t DmaOverrun = 0x08;
-constexpr std::uint8_t BadSector = 0x0A;          // a sector flagged bad (deleted data mark)
-constexpr std::uint8_t BadTrack = 0x0B;           // a track flagged bad (cylinder id 0xFF)
-constexpr std::uint8_t MediaUnknown = 0x0C;       // the medium has no known format
-constexpr std::uint8_t CrcError = 0x10;           // data could not be read back intact
+constexpr std::uint8_t BadSector = 0x0A;     // a sector flagged bad (deleted data mark)
+constexpr std::uint8_t BadTrack = 0x0B;      // a track flagged bad (cylinder id 0xFF)
+constexpr std::uint8_t MediaUnknown = 0x0C;  // the medium has no known format
+constexpr std::uint8_t CrcError = 0x10;      // data could not be read back intact
 constexpr std::uint8_t ControllerFailure = 0x20;
 constexpr std::uint8_t SeekFailed = 0x40;
-constexpr std::uint8_t NotReady = 0x80;           // time-out: no diskette in the drive
+constexpr std::uint8_t NotReady = 0x80;  // time-out: no diskette in the drive
 }  // namespace diskstatus
 
 constexpr int kSectorBytes = 512;
@@ -88,8 +88,7 @@ struct MediumFormat {
 std::optional<MediumFormat> formatForSize(std::uint64_t bytes);
 // Byte offset of a sector in a medium of that format (track-major, head 0 before head 1), or
 // none when the address lies outside the format.
-std::optional<std::uint64_t> sectorOffset(const MediumFormat& f, int track, int head,
-                                          int sector);
+std::optional<std::uint64_t> sectorOffset(const MediumFormat& f, int track, int head, int sector);
 
 // One line of a "<image>.faults" file: every transfer on that track side answers `status`;
 // with a sector number, only the transfers that include that sector do (so the probes, which

@@ -29,8 +29,7 @@ public:
     std::uint8_t writeSectors(int t, int h, int s, int n,
                               std::span<const std::uint8_t> b) override {
         // Written from only: a Write never stores into `data`.
-        return transfer(Transfer::Write, t, h, s, n, const_cast<std::uint8_t*>(b.data()),
-                        b.size());
+        return transfer(Transfer::Write, t, h, s, n, const_cast<std::uint8_t*>(b.data()), b.size());
     }
     std::uint8_t verifySectors(int t, int h, int s, int n) override {
         return transfer(Transfer::Verify, t, h, s, n, nullptr, 0);
@@ -41,8 +40,8 @@ protected:
                                   std::uint8_t* data, std::size_t size) = 0;
     // True when count is at least 1 and the buffer holds count sectors (or it is a Verify).
     static bool bufferFits(Transfer kind, int count, std::size_t size) {
-        return count >= 1 && (kind == Transfer::Verify ||
-                              size >= static_cast<std::size_t>(count) * kSectorBytes);
+        return count >= 1 &&
+               (kind == Transfer::Verify || size >= static_cast<std::size_t>(count) * kSectorBytes);
     }
 };
 

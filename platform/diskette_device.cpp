@@ -38,7 +38,8 @@ public:
         if (fd_ < 0) {
             openError_ = errno;
             // No medium is a drive that is there but empty: the reset itself works.
-            return openError_ == ENOMEDIUM ? diskstatus::Ok : statusForErrno(openError_, Transfer::Read);
+            return openError_ == ENOMEDIUM ? diskstatus::Ok
+                                           : statusForErrno(openError_, Transfer::Read);
         }
         int ro = 0;
         if (::ioctl(fd_, BLKROGET, &ro) == 0 && ro) readOnly_ = true;
@@ -91,7 +92,7 @@ public:
         if (fd_ < 0 && (errno == EROFS || errno == EACCES))
             fd_ = ::open(path_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
         if (fd_ < 0) return statusForErrno(errno, Transfer::Read);
-        struct stat st{};
+        struct stat st {};
         if (::fstat(fd_, &st) == 0) unit_ = minor(st.st_rdev) & 3;
         ::ioctl(fd_, FDFLUSH);  // forget what the driver cached of the previous diskette
         return diskstatus::Ok;
@@ -157,8 +158,8 @@ private:
             err = errno;
             return statusForErrno(err, kind);
         }
-        std::size_t replies = raw.reply_count < FD_RAW_REPLY_SIZE ? raw.reply_count
-                                                                  : FD_RAW_REPLY_SIZE;
+        std::size_t replies =
+            raw.reply_count < FD_RAW_REPLY_SIZE ? raw.reply_count : FD_RAW_REPLY_SIZE;
         return statusForControllerReply(std::span<const std::uint8_t>(raw.reply, replies));
     }
 
@@ -169,8 +170,8 @@ private:
         // finds it by verifying its own first sector first).
         std::uint8_t first = diskstatus::Ok;
         for (std::size_t i = 0; i < kRates.size(); ++i) {
-            std::uint8_t status = rawOnce(Transfer::Verify, kRates[i], track, head, sector, 1,
-                                          nullptr, err);
+            std::uint8_t status =
+                rawOnce(Transfer::Verify, kRates[i], track, head, sector, 1, nullptr, err);
             if (err != 0) return status;
             if (i == 0) first = status;
             if (status == diskstatus::Ok) {

@@ -61,7 +61,7 @@ private:
 
     std::uint8_t transferOpen(int fd, Transfer kind, int track, int head, int sector, int count,
                               std::uint8_t* data) {
-        struct stat st{};
+        struct stat st {};
         if (::fstat(fd, &st) != 0) return statusForErrno(errno, kind);
         std::optional<MediumFormat> format = formatForSize(static_cast<std::uint64_t>(st.st_size));
         if (!format) return diskstatus::MediaUnknown;

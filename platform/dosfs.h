@@ -21,11 +21,11 @@ constexpr std::uint8_t ReadOnly = 0x01, Hidden = 0x02, System = 0x04, Directory 
 
 // One file found by a search.
 struct FindEntry {
-    std::string name;          // upper case 8.3 name, as DOS gives it ("LOGOFILE", "MYDISK.LIS")
+    std::string name;  // upper case 8.3 name, as DOS gives it ("LOGOFILE", "MYDISK.LIS")
     std::uint8_t attributes = 0;
     std::uint32_t size = 0;
-    std::uint16_t date = 0;    // DOS packing: (year-1980)<<9 | month<<5 | day
-    std::uint16_t time = 0;    // DOS packing: hour<<11 | minute<<5 | seconds/2
+    std::uint16_t date = 0;  // DOS packing: (year-1980)<<9 | month<<5 | day
+    std::uint16_t time = 0;  // DOS packing: hour<<11 | minute<<5 | seconds/2
 };
 
 // The 11-character form of a DOS name or pattern: 8 name characters and 3 extension characters,

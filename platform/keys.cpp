@@ -27,20 +27,30 @@ Modifier modifierOf(int param) {
 int withModifier(int scanCode, Modifier m) {
     if (m != Modifier::Ctrl) return scanCode;
     switch (scanCode) {
-        case scan::Left: return kCtrlLeft;
-        case scan::Right: return kCtrlRight;
-        case scan::Home: return kCtrlHome;
-        case scan::End: return kCtrlEnd;
-        case scan::PageUp: return kCtrlPageUp;
-        case scan::PageDown: return kCtrlPageDown;
-        default: return scanCode;
+        case scan::Left:
+            return kCtrlLeft;
+        case scan::Right:
+            return kCtrlRight;
+        case scan::Home:
+            return kCtrlHome;
+        case scan::End:
+            return kCtrlEnd;
+        case scan::PageUp:
+            return kCtrlPageUp;
+        case scan::PageDown:
+            return kCtrlPageDown;
+        default:
+            return scanCode;
     }
 }
 
 // Function key n (1..12) with a modifier: F1..F10 59..68, Shift 84.., Ctrl 94.., Alt 104..;
 // F11/F12 133/134, Shift 135/136, Ctrl 137/138, Alt 139/140.
 int functionKey(int n, Modifier m) {
-    const int shift = m == Modifier::Shift ? 1 : m == Modifier::Ctrl ? 2 : m == Modifier::Alt ? 3 : 0;
+    const int shift = m == Modifier::Shift  ? 1
+                      : m == Modifier::Ctrl ? 2
+                      : m == Modifier::Alt  ? 3
+                                            : 0;
     if (n <= 10) return (shift == 0 ? scan::F1 : 84 + (shift - 1) * 10) + n - 1;
     return scan::F11 + (n - 11) + shift * 2;
 }
@@ -48,34 +58,67 @@ int functionKey(int n, Modifier m) {
 // Final byte of "ESC [ params final" or "ESC O final" -> scan code, 0 when unknown.
 int csiLetter(char final, Modifier m) {
     switch (final) {
-        case 'A': return scan::Up;
-        case 'B': return scan::Down;
-        case 'C': return withModifier(scan::Right, m);
-        case 'D': return withModifier(scan::Left, m);
-        case 'H': return withModifier(scan::Home, m);
-        case 'F': return withModifier(scan::End, m);
-        case 'P': return functionKey(1, m);
-        case 'Q': return functionKey(2, m);
-        case 'R': return functionKey(3, m);
-        case 'S': return functionKey(4, m);
-        case 'Z': return kShiftTab;
-        default: return 0;
+        case 'A':
+            return scan::Up;
+        case 'B':
+            return scan::Down;
+        case 'C':
+            return withModifier(scan::Right, m);
+        case 'D':
+            return withModifier(scan::Left, m);
+        case 'H':
+            return withModifier(scan::Home, m);
+        case 'F':
+            return withModifier(scan::End, m);
+        case 'P':
+            return functionKey(1, m);
+        case 'Q':
+            return functionKey(2, m);
+        case 'R':
+            return functionKey(3, m);
+        case 'S':
+            return functionKey(4, m);
+        case 'Z':
+            return kShiftTab;
+        default:
+            return 0;
     }
 }
 
 // "ESC [ n ~" -> scan code, 0 when unknown.
 int csiTilde(int n, Modifier m) {
     switch (n) {
-        case 1: case 7: return withModifier(scan::Home, m);
-        case 2: return scan::Insert;
-        case 3: return scan::Delete;
-        case 4: case 8: return withModifier(scan::End, m);
-        case 5: return withModifier(scan::PageUp, m);
-        case 6: return withModifier(scan::PageDown, m);
-        case 11: case 12: case 13: case 14: case 15: return functionKey(n - 10, m);
-        case 17: case 18: case 19: case 20: case 21: return functionKey(n - 11, m);
-        case 23: case 24: return functionKey(n - 12, m);
-        default: return 0;
+        case 1:
+        case 7:
+            return withModifier(scan::Home, m);
+        case 2:
+            return scan::Insert;
+        case 3:
+            return scan::Delete;
+        case 4:
+        case 8:
+            return withModifier(scan::End, m);
+        case 5:
+            return withModifier(scan::PageUp, m);
+        case 6:
+            return withModifier(scan::PageDown, m);
+        case 11:
+        case 12:
+        case 13:
+        case 14:
+        case 15:
+            return functionKey(n - 10, m);
+        case 17:
+        case 18:
+        case 19:
+        case 20:
+        case 21:
+            return functionKey(n - 11, m);
+        case 23:
+        case 24:
+            return functionKey(n - 12, m);
+        default:
+            return 0;
     }
 }
 
@@ -83,13 +126,20 @@ int csiTilde(int n, Modifier m) {
 int keypadByte(char c) {
     if (c >= 'p' && c <= 'y') return '0' + (c - 'p');
     switch (c) {
-        case 'M': return kEnter;
-        case 'j': return '*';
-        case 'k': return '+';
-        case 'm': return '-';
-        case 'n': return '.';
-        case 'o': return '/';
-        default: return -1;
+        case 'M':
+            return kEnter;
+        case 'j':
+            return '*';
+        case 'k':
+            return '+';
+        case 'm':
+            return '-';
+        case 'n':
+            return '.';
+        case 'o':
+            return '/';
+        default:
+            return -1;
     }
 }
 
@@ -97,7 +147,7 @@ int utf8Length(std::uint8_t lead) {
     if (lead >= 0xC2 && lead <= 0xDF) return 2;
     if (lead >= 0xE0 && lead <= 0xEF) return 3;
     if (lead >= 0xF0 && lead <= 0xF4) return 4;
-    return 0;   // not a lead byte
+    return 0;  // not a lead byte
 }
 
 }  // namespace
@@ -154,14 +204,17 @@ void KeyDecoder::decode(bool timedOut) {
                     if (!timedOut) return;
                 } else {
                     const char f = buffer_[i + 1];
-                    if (f >= 'A' && f <= 'E') keys_.push_back(kExtended + functionKey(f - 'A' + 1, Modifier::None));
+                    if (f >= 'A' && f <= 'E')
+                        keys_.push_back(kExtended + functionKey(f - 'A' + 1, Modifier::None));
                     buffer_.erase(0, i + 2);
                     continue;
                 }
             }
             while (i < buffer_.size() && kind == '[' &&
-                   (static_cast<std::uint8_t>(buffer_[i]) < 0x40 || static_cast<std::uint8_t>(buffer_[i]) > 0x7E)) {
-                if (static_cast<std::uint8_t>(buffer_[i]) < 0x20 || i > 32) break;   // not a sequence
+                   (static_cast<std::uint8_t>(buffer_[i]) < 0x40 ||
+                    static_cast<std::uint8_t>(buffer_[i]) > 0x7E)) {
+                if (static_cast<std::uint8_t>(buffer_[i]) < 0x20 || i > 32)
+                    break;  // not a sequence
                 ++i;
             }
             if (i >= buffer_.size()) {
@@ -204,7 +257,7 @@ void KeyDecoder::decode(bool timedOut) {
             } else {
                 scanCode = csiLetter(static_cast<char>(final), m);
             }
-            if (scanCode) keys_.push_back(kExtended + scanCode);   // unknown sequences vanish
+            if (scanCode) keys_.push_back(kExtended + scanCode);  // unknown sequences vanish
             buffer_.erase(0, i + 1);
             continue;
         }
@@ -212,7 +265,7 @@ void KeyDecoder::decode(bool timedOut) {
             if (b0 == 127) {
                 keys_.push_back(kBackspace);
             } else if (b0 == 0) {
-                keys_.push_back(kExtended + 3);   // Ctrl+@ is 0, 3 on the PC
+                keys_.push_back(kExtended + 3);  // Ctrl+@ is 0, 3 on the PC
             } else {
                 keys_.push_back(b0);
             }
@@ -222,7 +275,7 @@ void KeyDecoder::decode(bool timedOut) {
         // UTF-8: a character that has a code page 437 byte at or above 0x80 is that key.
         const int len = utf8Length(b0);
         if (len == 0) {
-            buffer_.erase(0, 1);   // a stray continuation or invalid byte
+            buffer_.erase(0, 1);  // a stray continuation or invalid byte
             continue;
         }
         std::size_t have = 1;
@@ -231,12 +284,13 @@ void KeyDecoder::decode(bool timedOut) {
             ++have;
         }
         if (have < static_cast<std::size_t>(len)) {
-            if (have == buffer_.size() && !timedOut) return;   // wait for the rest
+            if (have == buffer_.size() && !timedOut) return;  // wait for the rest
             buffer_.erase(0, have);                           // broken: drop what came
             continue;
         }
         char32_t u = b0 & (0x7F >> len);
-        for (std::size_t k = 1; k < have; ++k) u = (u << 6) | (static_cast<std::uint8_t>(buffer_[k]) & 0x3F);
+        for (std::size_t k = 1; k < have; ++k)
+            u = (u << 6) | (static_cast<std::uint8_t>(buffer_[k]) & 0x3F);
         buffer_.erase(0, have);
         const int c = unicodeToCp437(u);
         if (c >= 0x80) keys_.push_back(c);

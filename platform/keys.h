@@ -46,7 +46,7 @@ public:
 
 private:
     void decode(bool timedOut);
-    std::string buffer_;   // bytes of an unfinished sequence or UTF-8 character
+    std::string buffer_;  // bytes of an unfinished sequence or UTF-8 character
     int waitedMs_ = 0;
     std::deque<int> keys_;
 };

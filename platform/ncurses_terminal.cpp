@@ -38,8 +38,8 @@ using Clock = std::chrono::steady_clock;
 
 // PC colour order (black, blue, green, cyan, red, magenta, brown, grey) onto the terminal's
 // (black, red, green, yellow, blue, magenta, cyan, white).
-constexpr short kTerminalColour[8] = {COLOR_BLACK, COLOR_BLUE, COLOR_GREEN, COLOR_CYAN,
-                                      COLOR_RED, COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
+constexpr short kTerminalColour[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
+                                      COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
 constexpr int kReadSliceMs = 200;
 constexpr int kEscAfterEndOfInput = 1000;
 
@@ -51,13 +51,27 @@ enum class ColourMode { Sixteen, EightAndBold, None };
 wchar_t asciiFallback(std::uint8_t c) {
     if (c >= 0x20 && c < 0x7F) return c;
     switch (c) {
-        case 0xC4: return L'-';
-        case 0xCD: return L'=';
-        case 0xB3: case 0xBA: return L'|';
-        case 0xB0: case 0xB1: case 0xB2: case 0xDB: case 0xDC: case 0xDD: case 0xDE: case 0xDF:
+        case 0xC4:
+            return L'-';
+        case 0xCD:
+            return L'=';
+        case 0xB3:
+        case 0xBA:
+            return L'|';
+        case 0xB0:
+        case 0xB1:
+        case 0xB2:
+        case 0xDB:
+        case 0xDC:
+        case 0xDD:
+        case 0xDE:
+        case 0xDF:
             return L'#';
-        case 0x00: case 0xFF: return L' ';
-        default: break;
+        case 0x00:
+        case 0xFF:
+            return L' ';
+        default:
+            break;
     }
     if (c >= 0xB3 && c <= 0xDA) return L'+';
     return L'?';
@@ -121,8 +135,9 @@ bool NcursesTerminal::setUp(std::string& error) {
 
     const char* cup = tigetstr(const_cast<char*>("cup"));
     if (cup == nullptr || cup == reinterpret_cast<char*>(-1)) {
-        error = "This terminal (TERM=" + std::string(std::getenv("TERM") ? std::getenv("TERM") : "") +
-                ") cannot place the cursor; a full-screen terminal is needed.";
+        error =
+            "This terminal (TERM=" + std::string(std::getenv("TERM") ? std::getenv("TERM") : "") +
+            ") cannot place the cursor; a full-screen terminal is needed.";
         return false;
     }
     if (keys_ == KeysNeeded::Yes) {
@@ -142,7 +157,8 @@ bool NcursesTerminal::setUp(std::string& error) {
             for (int fg = 0; fg < 16; ++fg) {
                 for (int bg = 0; bg < 8; ++bg) {
                     init_pair(static_cast<short>(1 + fg * 8 + bg),
-                              static_cast<short>(kTerminalColour[fg & 7] + (fg & 8)), kTerminalColour[bg]);
+                              static_cast<short>(kTerminalColour[fg & 7] + (fg & 8)),
+                              kTerminalColour[bg]);
                 }
             }
         } else if (COLOR_PAIRS >= 64) {
@@ -151,7 +167,9 @@ bool NcursesTerminal::setUp(std::string& error) {
             colours_ = ColourMode::EightAndBold;
             for (int fg = 0; fg < 8; ++fg) {
                 for (int bg = 0; bg < 8; ++bg) {
-                    if (fg * 8 + bg) init_pair(static_cast<short>(fg * 8 + bg), kTerminalColour[fg], kTerminalColour[bg]);
+                    if (fg * 8 + bg)
+                        init_pair(static_cast<short>(fg * 8 + bg), kTerminalColour[fg],
+                                  kTerminalColour[bg]);
                 }
             }
         }
@@ -162,15 +180,18 @@ bool NcursesTerminal::setUp(std::string& error) {
         const auto u = static_cast<wchar_t>(cp437ToUnicode(static_cast<std::uint8_t>(c)));
         char buf[MB_LEN_MAX];
         std::mbstate_t state{};
-        const bool showable = std::wcrtomb(buf, u, &state) != static_cast<std::size_t>(-1) && ::wcwidth(u) == 1;
-        glyphs_[static_cast<std::size_t>(c)] = showable ? u : asciiFallback(static_cast<std::uint8_t>(c));
+        const bool showable =
+            std::wcrtomb(buf, u, &state) != static_cast<std::size_t>(-1) && ::wcwidth(u) == 1;
+        glyphs_[static_cast<std::size_t>(c)] =
+            showable ? u : asciiFallback(static_cast<std::uint8_t>(c));
     }
     return true;
 }
 
 void NcursesTerminal::takeResize() {
     winsize ws{};
-    if (::ioctl(fd_, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) resizeterm(ws.ws_row, ws.ws_col);
+    if (::ioctl(fd_, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0)
+        resizeterm(ws.ws_row, ws.ws_col);
     clearok(curscr, TRUE);
     repaintAll_ = true;
 }
@@ -207,7 +228,7 @@ void NcursesTerminal::drawRow(int row) {
         }
         cchar_t cc{};
         setcchar(&cc, text, attrs, pair, nullptr);
-        mvadd_wch(row - 1, x - 1, &cc);   // the bottom-right cell reports ERR, yet is drawn
+        mvadd_wch(row - 1, x - 1, &cc);  // the bottom-right cell reports ERR, yet is drawn
     }
 }
 
@@ -226,8 +247,9 @@ void NcursesTerminal::present() {
     }
     const int shape = static_cast<int>(console_.cursorShape());
     if (shape != shownShape_) {
-        curs_set(console_.cursorShape() == CursorShape::None ? 0
-                 : console_.cursorShape() == CursorShape::Solid ? 2 : 1);
+        curs_set(console_.cursorShape() == CursorShape::None    ? 0
+                 : console_.cursorShape() == CursorShape::Solid ? 2
+                                                                : 1);
         shownShape_ = shape;
     }
     move(console_.screenY() - 1, console_.screenX() - 1);
@@ -257,7 +279,7 @@ void NcursesTerminal::resume() {
     suspended_ = false;
     reset_prog_mode();
     decoder_ = KeyDecoder{};
-    takeResize();   // the size may have changed meanwhile; repaints everything
+    takeResize();  // the size may have changed meanwhile; repaints everything
     shownShape_ = -1;
     present();
 }
@@ -276,7 +298,10 @@ void NcursesTerminal::printScreenText() {
         tputs(clear, 1, [](int c) { return std::fputc(c, target); });
     }
     int last = console_.screenY();
-    auto blankRow = [&](int row) { return console_.rowText(row).find_first_not_of(std::string(" \0\xff", 3)) == std::string::npos; };
+    auto blankRow = [&](int row) {
+        return console_.rowText(row).find_first_not_of(std::string(" \0\xff", 3)) ==
+               std::string::npos;
+    };
     while (last >= 1 && blankRow(last)) --last;
     for (int row = 1; row <= last; ++row) {
         std::string line;
@@ -285,7 +310,8 @@ void NcursesTerminal::printScreenText() {
         for (std::size_t i = 0; end != std::string::npos && i <= end; ++i) {
             char buf[MB_LEN_MAX];
             std::mbstate_t state{};
-            const std::size_t n = std::wcrtomb(buf, glyphs_[static_cast<std::uint8_t>(bytes[i])], &state);
+            const std::size_t n =
+                std::wcrtomb(buf, glyphs_[static_cast<std::uint8_t>(bytes[i])], &state);
             line.append(buf, n == static_cast<std::size_t>(-1) ? 0 : n);
         }
         line += '\n';
@@ -311,7 +337,7 @@ void NcursesTerminal::shutdown() {
 int NcursesTerminal::readInput(int waitMs) {
     pollfd p{fd_, POLLIN, 0};
     const int r = ::poll(&p, 1, waitMs);
-    if (r < 0) return 0;   // EINTR: a signal; the caller looks at the flags
+    if (r < 0) return 0;  // EINTR: a signal; the caller looks at the flags
     if (r == 0) return 0;
     unsigned char buf[256];
     const ssize_t n = ::read(fd_, buf, sizeof buf);
@@ -338,7 +364,10 @@ int NcursesTerminal::nextKey(int timeoutMs) {
         int wait = kReadSliceMs;
         if (decoder_.pending()) wait = KeyDecoder::kEscTimeoutMs;
         if (timeoutMs >= 0) {
-            const int left = timeoutMs - static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count());
+            const int left =
+                timeoutMs - static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                 Clock::now() - start)
+                                                 .count());
             wait = std::max(0, std::min(wait, left));
         }
         const int got = readInput(wait);
@@ -348,15 +377,18 @@ int NcursesTerminal::nextKey(int timeoutMs) {
             return decoder_.take();
         }
         if (got == 0 && decoder_.pending()) {
-            const int since = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - lastByte_).count());
+            const int since = static_cast<int>(
+                std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - lastByte_)
+                    .count());
             decoder_.elapse(since - reportedMs_);
             reportedMs_ = since;
         }
         if (decoder_.hasKey()) return decoder_.take();
         exitOnTermination();
-        present();   // picks up a resize while waiting
+        present();  // picks up a resize while waiting
         if (timeoutMs >= 0 &&
-            std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count() >= timeoutMs) {
+            std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count() >=
+                timeoutMs) {
             return -1;
         }
     }
@@ -367,7 +399,8 @@ void NcursesTerminal::tone(int freq, int ms) {
     if (scaled < 1) return;
     const long period = 1193180L / freq;
     const long duration = static_cast<long>(scaled) > 0xFFFF ? 0xFFFF : static_cast<long>(scaled);
-    if (period > 0 && period <= 0xFFFF && ::ioctl(fd_, KDMKTONE, (duration << 16) | period) == 0) return;
+    if (period > 0 && period <= 0xFFFF && ::ioctl(fd_, KDMKTONE, (duration << 16) | period) == 0)
+        return;
     ::beep();
     refresh();
 }
@@ -385,7 +418,8 @@ void chooseLocale() {
 std::unique_ptr<Terminal> openTerminal(KeysNeeded keys, std::string& error) {
     error.clear();
     auto headlessOrFail = [&](std::string message) -> std::unique_ptr<Terminal> {
-        if (keys == KeysNeeded::No) return std::make_unique<HeadlessTerminal>(std::deque<int>{}, false);
+        if (keys == KeysNeeded::No)
+            return std::make_unique<HeadlessTerminal>(std::deque<int>{}, false);
         error = std::move(message);
         return nullptr;
     };
@@ -395,20 +429,23 @@ std::unique_ptr<Terminal> openTerminal(KeysNeeded keys, std::string& error) {
     }
     const int fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
-        return headlessOrFail(std::string("This program needs a terminal, and none is open (/dev/tty: ") +
-                              std::strerror(errno) + ").");
+        return headlessOrFail(
+            std::string("This program needs a terminal, and none is open (/dev/tty: ") +
+            std::strerror(errno) + ").");
     }
     winsize ws{};
     if (::ioctl(fd, TIOCGWINSZ, &ws) != 0) {
         const int e = errno;
         ::close(fd);
-        return headlessOrFail(std::string("The size of the terminal cannot be read: ") + std::strerror(e) + ".");
+        return headlessOrFail(std::string("The size of the terminal cannot be read: ") +
+                              std::strerror(e) + ".");
     }
     if (ws.ws_col < Console::kColumns || ws.ws_row < Console::kRows) {
         ::close(fd);
-        return headlessOrFail("The terminal has " + std::to_string(ws.ws_col) + " x " + std::to_string(ws.ws_row) +
-                              " characters; this program needs at least 80 x 25. Enlarge the window and "
-                              "start it again.");
+        return headlessOrFail(
+            "The terminal has " + std::to_string(ws.ws_col) + " x " + std::to_string(ws.ws_row) +
+            " characters; this program needs at least 80 x 25. Enlarge the window and "
+            "start it again.");
     }
     // Our flag handlers first, so ncurses leaves SIGINT, SIGTERM and SIGWINCH to us.
     installSignalFlags();
@@ -421,9 +458,16 @@ std::unique_ptr<Terminal> openTerminal(KeysNeeded keys, std::string& error) {
     FILE* out = ::fdopen(fd, "w");
     if (!in || !out) {
         const int e = errno;
-        if (in) std::fclose(in); else if (inFd >= 0) ::close(inFd);
-        if (out) std::fclose(out); else ::close(fd);
-        return headlessOrFail(std::string("The terminal cannot be opened: ") + std::strerror(e) + ".");
+        if (in)
+            std::fclose(in);
+        else if (inFd >= 0)
+            ::close(inFd);
+        if (out)
+            std::fclose(out);
+        else
+            ::close(fd);
+        return headlessOrFail(std::string("The terminal cannot be opened: ") + std::strerror(e) +
+                              ".");
     }
     SCREEN* screen = newterm(nullptr, out, in);
     if (!screen) {

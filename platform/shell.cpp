@@ -135,7 +135,8 @@ int deleteFiles(std::string_view pattern, std::vector<std::string>* failures) {
     std::vector<std::string> names;
     std::error_code ec;
     const std::filesystem::directory_iterator end;
-    for (auto it = std::filesystem::directory_iterator(dir.empty() ? "." : dosfs::hostPath(dir), ec);
+    for (auto it =
+             std::filesystem::directory_iterator(dir.empty() ? "." : dosfs::hostPath(dir), ec);
          !ec && it != end; it.increment(ec)) {
         const std::string name = it->path().filename().string();
         // A DOS name as it stands: valid, and the 8.3 cut leaves it whole.

@@ -59,7 +59,8 @@ void Terminal::delay(int ms) {
     const double scale = timeScale();
     if (ms <= 0 || scale <= 0) return;
     using Clock = std::chrono::steady_clock;
-    const auto end = Clock::now() + std::chrono::microseconds(static_cast<long long>(ms * scale * 1000));
+    const auto end =
+        Clock::now() + std::chrono::microseconds(static_cast<long long>(ms * scale * 1000));
     for (;;) {
         const auto now = Clock::now();
         if (now >= end) break;

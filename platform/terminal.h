@@ -31,7 +31,8 @@ public:
     // True when a key (or the second half of an extended key) is waiting; never blocks.
     bool keyWaiting();
 
-    // Waits ms milliseconds (scaled by TARNBOX_TIME_SCALE), presenting first; ms <= 0 only presents.
+    // Waits ms milliseconds (scaled by TARNBOX_TIME_SCALE), presenting first; ms <= 0 only
+    // presents.
     void delay(int ms);
     // A tone of freq Hz for ms milliseconds (TARNBOX_SOUND=off silences it), then the wait of
     // ms. On a Linux virtual console a real tone, elsewhere the terminal bell.

@@ -20,8 +20,8 @@ constexpr std::uint16_t kStopMark = 0xFFFF;
 struct PositionTables {
     std::array<std::uint8_t, 64> length{};
     std::array<std::uint8_t, 64> leftCode{};
-    std::array<std::uint8_t, 256> upperOfByte{};    // the U whose code a byte begins with
-    std::array<std::uint8_t, 256> lengthOfByte{};   // that code's length
+    std::array<std::uint8_t, 256> upperOfByte{};   // the U whose code a byte begins with
+    std::array<std::uint8_t, 256> lengthOfByte{};  // that code's length
 };
 
 constexpr PositionTables makePositionTables() {
@@ -280,7 +280,6 @@ void AdaptiveHuffman::raiseFrom(unsigned x) {
     while (x != 0);
 }
 
-
 void AdaptiveHuffman::rebuildModel() {
     unsigned j = 0;
     for (unsigned i = 0; i < kNodes; ++i) {
@@ -334,4 +333,3 @@ unsigned decodePosition(BitReader& reader) {
 }
 
 }  // namespace tb::engine
-

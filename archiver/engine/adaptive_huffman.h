@@ -16,10 +16,10 @@
 
 namespace tb::engine {
 
-inline constexpr unsigned kSymbols = 314;                    // 256 literals + 58 lengths
-inline constexpr unsigned kNodes = 2 * kSymbols - 1;         // 627
-inline constexpr unsigned kRoot = kNodes - 1;                // 626
-inline constexpr std::uint16_t kRebuildWeight = 0x8000;      // root weight that halves the tree
+inline constexpr unsigned kSymbols = 314;                // 256 literals + 58 lengths
+inline constexpr unsigned kNodes = 2 * kSymbols - 1;     // 627
+inline constexpr unsigned kRoot = kNodes - 1;            // 626
+inline constexpr std::uint16_t kRebuildWeight = 0x8000;  // root weight that halves the tree
 
 // Which side a model serves: the decoder keeps a table that lets its walk down take two
 // levels per step.

@@ -16,9 +16,7 @@ std::uint32_t get32(const std::uint8_t* p) {
     return std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16 |
            std::uint32_t{p[3]} << 24;
 }
-std::uint16_t get16(const std::uint8_t* p) {
-    return static_cast<std::uint16_t>(p[0] | p[1] << 8);
-}
+std::uint16_t get16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | p[1] << 8); }
 void put32(std::uint8_t* p, std::uint32_t v) {
     for (int i = 0; i < 4; ++i) p[i] = static_cast<std::uint8_t>(v >> (8 * i));
 }
@@ -55,9 +53,9 @@ bool interrupted(CodecContext& ctx) { return ctx.progress && ctx.progress->inter
 
 }  // namespace
 
-std::optional<EntryHeader> EntryHeader::forFile(std::string_view storedName,
-                                                std::uint32_t fileSize, std::uint16_t time,
-                                                std::uint16_t date, std::uint16_t attributeWord) {
+std::optional<EntryHeader> EntryHeader::forFile(std::string_view storedName, std::uint32_t fileSize,
+                                                std::uint16_t time, std::uint16_t date,
+                                                std::uint16_t attributeWord) {
     if (storedName.size() > kMaxStoredName) return std::nullopt;
     EntryHeader h;
     std::size_t n = storedName.size();
@@ -92,9 +90,7 @@ std::string_view EntryHeader::storedName() const {
     return {reinterpret_cast<const char*>(&bytes[22]), n};
 }
 bool EntryHeader::hasCrc() const { return headerSize() == nameLength() + 22; }
-std::uint16_t EntryHeader::crc() const {
-    return hasCrc() ? get16(&bytes[22 + nameLength()]) : 0;
-}
+std::uint16_t EntryHeader::crc() const { return hasCrc() ? get16(&bytes[22 + nameLength()]) : 0; }
 void EntryHeader::setCrc(std::uint16_t crc) {
     if (hasCrc()) put16(&bytes[22 + nameLength()], crc);
 }

@@ -29,8 +29,8 @@
 namespace tb::engine {
 
 inline constexpr std::size_t kHeaderBufferSize = 101;  // holds the largest readable header
-inline constexpr std::uint8_t kMaxHeaderSize = 98;      // largest accepted H
-inline constexpr std::size_t kMaxStoredName = 76;       // largest N a writable header carries
+inline constexpr std::uint8_t kMaxHeaderSize = 98;     // largest accepted H
+inline constexpr std::size_t kMaxStoredName = 76;      // largest N a writable header carries
 inline constexpr std::string_view kMethodCoded = "-lh5-";
 inline constexpr std::string_view kMethodStored = "-lh0-";
 
@@ -39,7 +39,7 @@ inline constexpr std::string_view kMethodStored = "-lh0-";
 // forFile is always consistent (N <= H - 20, so name and CRC lie inside the buffer).
 class EntryHeader {
 public:
-    std::array<std::uint8_t, kHeaderBufferSize> bytes{};   // zeroed
+    std::array<std::uint8_t, kHeaderBufferSize> bytes{};  // zeroed
 
     // A header for writing a file: method "-lh5-", N = name length, H = N + 22, packed size 0,
     // CRC 0, checksum not yet set. Nothing when the name is longer than 76 bytes.
@@ -47,24 +47,24 @@ public:
                                               std::uint16_t time, std::uint16_t date,
                                               std::uint16_t attributeWord);
 
-    std::uint8_t headerSize() const { return bytes[0]; }              // H
+    std::uint8_t headerSize() const { return bytes[0]; }                 // H
     std::size_t totalSize() const { return std::size_t{bytes[0]} + 2; }  // bytes on disk
     std::uint8_t checksum() const { return bytes[1]; }
-    std::string_view method() const;                                   // 5 bytes
-    void setMethod(std::string_view method);                           // exactly 5 bytes
+    std::string_view method() const;          // 5 bytes
+    void setMethod(std::string_view method);  // exactly 5 bytes
     std::uint32_t packedSize() const;
     void setPackedSize(std::uint32_t size);
     std::uint32_t fileSize() const;
     std::uint16_t time() const;
     std::uint16_t date() const;
     std::uint32_t dateTime() const { return std::uint32_t{date()} << 16 | time(); }
-    std::uint16_t attributeWord() const;                               // bytes 19 and 20
-    std::uint8_t nameLength() const { return bytes[21]; }              // N
-    std::string_view storedName() const;                               // the N name bytes
-    bool hasCrc() const;                                               // H - N = 22
-    std::uint16_t crc() const;                                         // 0 when !hasCrc()
-    void setCrc(std::uint16_t crc);                                    // no effect if !hasCrc()
-    void seal();                                                       // byte 1 = headerChecksum
+    std::uint16_t attributeWord() const;                   // bytes 19 and 20
+    std::uint8_t nameLength() const { return bytes[21]; }  // N
+    std::string_view storedName() const;                   // the N name bytes
+    bool hasCrc() const;                                   // H - N = 22
+    std::uint16_t crc() const;                             // 0 when !hasCrc()
+    void setCrc(std::uint16_t crc);                        // no effect if !hasCrc()
+    void seal();                                           // byte 1 = headerChecksum
 };
 
 // The 8-bit sum of header bytes 2 to H + 1.
@@ -79,8 +79,8 @@ void crc16Update(CodecContext& ctx, const std::uint8_t* bytes, std::size_t count
 
 // The names of an accepted header.
 struct HeaderNames {
-    std::string fullName;   // the stored name, cut at a NUL inside it
-    std::string baseName;   // after its last '\', else after its first ':', else all of it
+    std::string fullName;  // the stored name, cut at a NUL inside it
+    std::string baseName;  // after its last '\', else after its first ':', else all of it
 };
 
 // Reads the next header from source into header. Accepted: H from 1 to 98, a complete read of

@@ -184,7 +184,8 @@ private:
         }
         // Bytes a window may look at beyond what was read: never part of a result.
         std::fill(buffer_.begin() + static_cast<std::ptrdiff_t>(std::max(available_, loaded_)),
-                  buffer_.begin() + static_cast<std::ptrdiff_t>(std::max(available_, loaded_) + 8), 0);
+                  buffer_.begin() + static_cast<std::ptrdiff_t>(std::max(available_, loaded_) + 8),
+                  0);
     }
 
     ByteSource* source_ = nullptr;

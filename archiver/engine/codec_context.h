@@ -46,10 +46,10 @@ public:
 // Error numbers of the driver's fatalError that the engine can report. 0 means success.
 enum class EngineError : int {
     None = 0,
-    ShortRead = 13,      // copyBlock read fewer bytes than asked; name: input_name
-    WriteFailed = 14,    // a write (or the cut after a copy) failed; name: output_name
-    NoMemory = 15,       // the coder's tables could not be had; no name
-    Interrupted = 17,    // ProgressHook::interrupted() answered true; no name
+    ShortRead = 13,    // copyBlock read fewer bytes than asked; name: input_name
+    WriteFailed = 14,  // a write (or the cut after a copy) failed; name: output_name
+    NoMemory = 15,     // the coder's tables could not be had; no name
+    Interrupted = 17,  // ProgressHook::interrupted() answered true; no name
 };
 
 // What an engine operation returns. On failure, error is the message number to hand to the
@@ -78,15 +78,15 @@ struct CodecWorkspaceDeleter {
 // before each call of encodeStream, decodeStream or copyBlock; the engine updates remaining,
 // packed_size, crc and the progress counters. The streams and the hook are not owned.
 struct CodecContext {
-    ByteSource* in = nullptr;        // what the engine or copyBlock reads
-    ByteSink* out = nullptr;         // what the engine or copyBlock writes
-    std::uint32_t remaining = 0;     // bytes still to read (packing) or to produce (expanding)
-    std::uint32_t packed_size = 0;   // bytes the compressor wrote for the current entry
-    std::uint16_t crc = 0;           // running CRC-16 (see crc16Update)
-    std::string input_name;          // given with error 13
-    std::string output_name;         // given with error 14
-    bool test_only = false;          // T: decodeStream and copyBlock write nothing
-    bool copy_with_crc = false;      // copyBlock takes the CRC and uses 4096-byte chunks
+    ByteSource* in = nullptr;       // what the engine or copyBlock reads
+    ByteSink* out = nullptr;        // what the engine or copyBlock writes
+    std::uint32_t remaining = 0;    // bytes still to read (packing) or to produce (expanding)
+    std::uint32_t packed_size = 0;  // bytes the compressor wrote for the current entry
+    std::uint16_t crc = 0;          // running CRC-16 (see crc16Update)
+    std::string input_name;         // given with error 13
+    std::string output_name;        // given with error 14
+    bool test_only = false;         // T: decodeStream and copyBlock write nothing
+    bool copy_with_crc = false;     // copyBlock takes the CRC and uses 4096-byte chunks
     OutputBuffering out_buffering = OutputBuffering::Blocks;
     // Threads encodeStream may use: 0 lets it choose (with three cores or more, entries of 64 KB
     // or more get finder threads beside the calling one, up to five; one finder alone is
@@ -101,9 +101,9 @@ struct CodecContext {
     unsigned cores = 0;
 
     // Progress count (see startProgressCount and progressTick).
-    std::uint16_t blocks_total = 0;  // 4096-byte blocks of the current entry
-    std::uint16_t ticks_done = 0;    // blocks seen so far
-    std::uint16_t next_tick = 0;     // block count at which the next tick is due; 0xFFFF: none
+    std::uint16_t blocks_total = 0;    // 4096-byte blocks of the current entry
+    std::uint16_t ticks_done = 0;      // blocks seen so far
+    std::uint16_t next_tick = 0;       // block count at which the next tick is due; 0xFFFF: none
     ProgressHook* progress = nullptr;  // may be null: no ticks shown, never interrupted
 
     std::unique_ptr<CodecWorkspace, CodecWorkspaceDeleter> workspace;

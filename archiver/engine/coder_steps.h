@@ -29,7 +29,8 @@ public:
         if (ended_) return 0;
         std::size_t length = ctx_.in->read(to, kStreamBlock);
         if (length < kStreamBlock) ended_ = true;
-        ctx_.remaining -= std::min<std::uint32_t>(ctx_.remaining, static_cast<std::uint32_t>(length));
+        ctx_.remaining -=
+            std::min<std::uint32_t>(ctx_.remaining, static_cast<std::uint32_t>(length));
         crc16Update(ctx_, to, length);
         if (length > 0 && ctx_.progress && ctx_.progress->interrupted()) interrupted_ = true;
         return length;

@@ -78,9 +78,12 @@ CodecResult encodeOnRing(CodecContext& ctx, CodecWorkspace& ws, SourceBlocks& bl
             s = (s + 1) & kRingMask;
             r = (r + 1) & kRingMask;
             // Inside a run of one byte value, r's key equals that of r - 1, inserted just before.
-            if (run > kMaxMatch) finder.insertRepeat(r);
-            else if (i == length) finder.insertAndFind(r);
-            else finder.insertNode(r);
+            if (run > kMaxMatch)
+                finder.insertRepeat(r);
+            else if (i == length)
+                finder.insertAndFind(r);
+            else
+                finder.insertNode(r);
         }
         if (blocks.interrupted()) return {EngineError::Interrupted, {}};
         if (writer.failed()) break;

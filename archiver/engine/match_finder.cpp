@@ -13,8 +13,10 @@ Word loadOrdered(const std::uint8_t* p) {
     Word v;
     std::memcpy(&v, p, sizeof v);
     if constexpr (std::endian::native == std::endian::little) {
-        if constexpr (sizeof(Word) == 8) v = __builtin_bswap64(v);
-        else v = __builtin_bswap32(v);
+        if constexpr (sizeof(Word) == 8)
+            v = __builtin_bswap64(v);
+        else
+            v = __builtin_bswap32(v);
     }
     return v;
 }
@@ -58,7 +60,9 @@ void MatchFinder::clear() {
     matchCode_ = 0;
 }
 
-void MatchFinder::insertNode(unsigned p) { insert<false, KeyPlace::Ring>(p, ring_.bytes.data() + p); }
+void MatchFinder::insertNode(unsigned p) {
+    insert<false, KeyPlace::Ring>(p, ring_.bytes.data() + p);
+}
 void MatchFinder::insertAndFind(unsigned p) {
     insert<true, KeyPlace::Ring>(p, ring_.bytes.data() + p);
 }
@@ -206,7 +210,8 @@ void MatchFinder::deleteNode(unsigned p) {
         q = smaller;
         if (nodes_[q].child[kLarger] != kNone) {
             // The largest position of p's smaller subtree leaves its place to its smaller child.
-            do q = nodes_[q].child[kLarger]; while (nodes_[q].child[kLarger] != kNone);
+            do q = nodes_[q].child[kLarger];
+            while (nodes_[q].child[kLarger] != kNone);
             unsigned qParent = nodes_[q].parent;
             unsigned qSmaller = nodes_[q].child[kSmaller];
             nodes_[qParent].child[kLarger] = static_cast<std::uint16_t>(qSmaller);

@@ -19,7 +19,7 @@ inline constexpr unsigned kTreeCount = 32768;
 
 class MatchFinder {
 public:
-    static constexpr std::uint16_t kNone = kRingSize;         // no position
+    static constexpr std::uint16_t kNone = kRingSize;          // no position
     static constexpr std::uint16_t kRootMark = kRingSize + 1;  // treeParent of a tree's root
 
     explicit MatchFinder(const TextRing& ring) : ring_(ring) {}

@@ -5,8 +5,8 @@
 #include <array>
 #include <atomic>
 #include <cstring>
-#include <limits>
 #include <exception>
+#include <limits>
 #include <new>
 #include <thread>
 
@@ -81,8 +81,8 @@ namespace {
 struct Round {
     const std::uint8_t* text = nullptr;  // the byte of position a is text[a - base]
     std::uint64_t base = 0;
-    std::uint64_t from = 0, to = 0;      // the positions to remove-and-insert
-    unsigned results = 0;                // which of the two result arrays to fill
+    std::uint64_t from = 0, to = 0;  // the positions to remove-and-insert
+    unsigned results = 0;            // which of the two result arrays to fill
     bool stop = false;
 };
 
@@ -181,7 +181,8 @@ void runFinder(FinderTables& tables, unsigned index, unsigned finders, Meeting& 
             // The initial ring's last 60 positions go in first, the nearest one first.
             for (std::uint64_t a = kSourceStart; a-- > kFirstInserted;) {
                 const std::uint8_t* at = round.text + (a - round.base);
-                if (finderOf(MatchFinder::slotOf(at), finders) == index) finder.insertAndFindAt(a, at);
+                if (finderOf(MatchFinder::slotOf(at), finders) == index)
+                    finder.insertAndFindAt(a, at);
             }
             // Their removals come oldest first, like those of all later positions.
             for (std::uint64_t a = kFirstInserted; a < kSourceStart; ++a)
@@ -296,8 +297,8 @@ private:
     SourceBlocks& blocks_;
     FinderTables& tables_;
     std::uint8_t* text_;
-    std::uint64_t base_ = 0;     // the position of text_[0]
-    std::uint64_t filled_ = 0;   // positions before this one have their source byte
+    std::uint64_t base_ = 0;             // the position of text_[0]
+    std::uint64_t filled_ = 0;           // positions before this one have their source byte
     std::uint64_t next_ = kSourceStart;  // the next token's position
 };
 
@@ -331,8 +332,8 @@ CodecResult encodeWithFinders(CodecContext& ctx, CodecWorkspace& ws, SourceBlock
     unsigned started = 0;
     try {
         for (; started < finders; ++started)
-            threads[started] = std::jthread(runFinder, std::ref(*tables), started,
-                                            finders, std::ref(meeting));
+            threads[started] =
+                std::jthread(runFinder, std::ref(*tables), started, finders, std::ref(meeting));
     } catch (const std::exception&) {
         // Those that started leave at once; the entry is coded without them.
         meeting.start.resize(started + 1);
@@ -355,8 +356,9 @@ CodecResult encodeWithFinders(CodecContext& ctx, CodecWorkspace& ws, SourceBlock
         round.to = std::min(chunkStart(k + 1), coder.end());
         round.results = static_cast<unsigned>(k % 2);
         meeting.start.arriveAndWait();
-        if (k >= 1) coder.codeTokens(std::min(chunkStart(k), coder.end()), chunkStart(k - 1),
-                                     static_cast<unsigned>((k - 1) % 2));
+        if (k >= 1)
+            coder.codeTokens(std::min(chunkStart(k), coder.end()), chunkStart(k - 1),
+                             static_cast<unsigned>((k - 1) % 2));
         going = coder.readUntil(chunkStart(k + 2) + kMaxMatch);
         meeting.end.arriveAndWait();
         if (!going) break;

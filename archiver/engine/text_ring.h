@@ -10,9 +10,9 @@ namespace tb::engine {
 
 inline constexpr unsigned kRingSize = 4096;
 inline constexpr unsigned kRingMask = kRingSize - 1;
-inline constexpr unsigned kMaxMatch = 60;               // longest match, in bytes
-inline constexpr unsigned kMinMatch = 3;                // shortest coded match
-inline constexpr unsigned kMirror = kMaxMatch - 1;      // 59 mirror bytes
+inline constexpr unsigned kMaxMatch = 60;                          // longest match, in bytes
+inline constexpr unsigned kMinMatch = 3;                           // shortest coded match
+inline constexpr unsigned kMirror = kMaxMatch - 1;                 // 59 mirror bytes
 inline constexpr unsigned kFirstPosition = kRingSize - kMaxMatch;  // r at the start: 4036
 
 // Positions 0 to 4095 are the ring; bytes[4096 + i] mirrors bytes[i] for i < 59. put() keeps the

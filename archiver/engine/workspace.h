@@ -20,7 +20,7 @@ inline constexpr std::size_t kDecodeSpan = 16 * kStreamBlock;
 inline constexpr std::size_t kDecodeWindow = kRingSize + kDecodeSpan + kMaxMatch + 8;
 
 struct CodecWorkspace {
-    TextRing ring;                  // its mirror bytes carry over from one entry to the next
+    TextRing ring;  // its mirror bytes carry over from one entry to the next
     MatchFinder finder{ring};
     AdaptiveHuffman model;
     BitWriter writer;

@@ -93,10 +93,18 @@ TEST(EngineDamage, MutatedHeadersNeverReadPastTheirBuffer) {
         Bytes damaged = archive;
         std::size_t at = rng() % 25;
         switch (rng() % 4) {
-            case 0: damaged[0] = static_cast<std::uint8_t>(rng()); break;    // header size H
-            case 1: damaged[21] = static_cast<std::uint8_t>(rng()); break;   // name length N
-            case 2: damaged[at] = static_cast<std::uint8_t>(rng()); break;   // any byte
-            default: damaged.resize(rng() % damaged.size()); break;          // cut short
+            case 0:
+                damaged[0] = static_cast<std::uint8_t>(rng());
+                break;  // header size H
+            case 1:
+                damaged[21] = static_cast<std::uint8_t>(rng());
+                break;  // name length N
+            case 2:
+                damaged[at] = static_cast<std::uint8_t>(rng());
+                break;  // any byte
+            default:
+                damaged.resize(rng() % damaged.size());
+                break;  // cut short
         }
         if (rng() % 2 && damaged.size() > 2 && damaged[0] + 2u <= damaged.size()) {
             unsigned sum = 0;

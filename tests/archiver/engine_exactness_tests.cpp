@@ -21,11 +21,21 @@ Bytes generated(std::size_t n, unsigned kind, unsigned seed) {
     Bytes b(n);
     for (std::size_t i = 0; i < n; ++i) {
         switch (kind) {
-            case 0: b[i] = std::uint8_t(rng()); break;                             // random
-            case 1: b[i] = std::uint8_t("ab"[rng() % 2]); break;                   // two values
-            case 2: b[i] = i % 1000 < 700 ? 0 : std::uint8_t(rng() % 4); break;   // runs
-            case 3: b[i] = std::uint8_t("the disk image\r\n"[(i * 7 + i / 97) % 16]); break;
-            default: b[i] = std::uint8_t(i / 300 % 2 ? 'x' : rng() % 3); break;
+            case 0:
+                b[i] = std::uint8_t(rng());
+                break;  // random
+            case 1:
+                b[i] = std::uint8_t("ab"[rng() % 2]);
+                break;  // two values
+            case 2:
+                b[i] = i % 1000 < 700 ? 0 : std::uint8_t(rng() % 4);
+                break;  // runs
+            case 3:
+                b[i] = std::uint8_t("the disk image\r\n"[(i * 7 + i / 97) % 16]);
+                break;
+            default:
+                b[i] = std::uint8_t(i / 300 % 2 ? 'x' : rng() % 3);
+                break;
         }
     }
     return b;
@@ -59,7 +69,8 @@ TEST(EngineExactness, LongRunsAndRepeats) {
     Bytes zeros(70000, 0);
     Bytes mixed = generated(50000, 2, 7);
     Bytes periodic(20000);
-    for (std::size_t i = 0; i < periodic.size(); ++i) periodic[i] = std::uint8_t(i % 61 < 60 ? 'a' : 'b');
+    for (std::size_t i = 0; i < periodic.size(); ++i)
+        periodic[i] = std::uint8_t(i % 61 < 60 ? 'a' : 'b');
     expectSameBytes({zeros, mixed, periodic, Bytes(100, ' '), Bytes(10, 'a')});
 }
 
@@ -96,9 +107,9 @@ TEST(EngineExactness, FinderThreadsFollowTheCoresAndTheEntrySize) {
         std::uint32_t size;
         unsigned finders;
     } cases[] = {
-        {0, 1, 1 << 20, 0}, {0, 2, 1 << 20, 0}, {0, 3, 1 << 20, 2}, {0, 4, 65535, 0},
-        {0, 4, 65536, 3},   {0, 16, 1 << 20, 5}, {1, 16, 1 << 20, 0}, {2, 1, 100, 1},
-        {9, 2, 100, 5},
+        {0, 1, 1 << 20, 0},  {0, 2, 1 << 20, 0}, {0, 3, 1 << 20, 2},
+        {0, 4, 65535, 0},    {0, 4, 65536, 3},   {0, 16, 1 << 20, 5},
+        {1, 16, 1 << 20, 0}, {2, 1, 100, 1},     {9, 2, 100, 5},
     };
     for (const Case& c : cases) {
         CodecContext ctx;

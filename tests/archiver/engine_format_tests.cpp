@@ -62,8 +62,11 @@ TEST(ArchiveFormat, BaseNameOfStoredNames) {
     struct {
         const char* stored;
         const char* base;
-    } cases[] = {{"A.TXT", "A.TXT"}, {"\\DIR\\SUB\\B.TXT", "B.TXT"}, {"C:X.TXT", "X.TXT"},
-                 {"C:D\\E:F", "E:F"}, {"DIR\\", ""}};
+    } cases[] = {{"A.TXT", "A.TXT"},
+                 {"\\DIR\\SUB\\B.TXT", "B.TXT"},
+                 {"C:X.TXT", "X.TXT"},
+                 {"C:D\\E:F", "E:F"},
+                 {"DIR\\", ""}};
     for (const auto& c : cases) {
         Bytes b = headerBytes(c.stored);
         testing::MemorySource source(b);
@@ -232,8 +235,9 @@ TEST(EngineErrors, FailedWritesAndCtrlBreakStopTheCoderAndTheDecoder) {
     };
     for (Case c : {Case{false, false, 1}, Case{false, true, 1}, Case{false, false, 3},
                    Case{false, true, 3}, Case{true, false, 1}, Case{true, true, 1}}) {
-        SCOPED_TRACE(std::string(c.decoding ? "decoder" : "coder") + (c.breakIn ? " break" : " write") +
-                     " on " + std::to_string(c.threads) + " threads");
+        SCOPED_TRACE(std::string(c.decoding ? "decoder" : "coder") +
+                     (c.breakIn ? " break" : " write") + " on " + std::to_string(c.threads) +
+                     " threads");
         CodecContext ctx;
         ctx.coder_threads = c.threads;
         const Bytes& input = c.decoding ? packed.coded : data;

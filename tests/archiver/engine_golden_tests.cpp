@@ -14,8 +14,7 @@ using testing::bytesOf;
 // Collects what a BitWriter makes, as a string of '0' and '1' (before the padding byte).
 std::string bitsOf(const Bytes& bytes, std::size_t count) {
     std::string s;
-    for (std::size_t i = 0; i < count; ++i)
-        s += (bytes[i / 8] >> (7 - i % 8) & 1) ? '1' : '0';
+    for (std::size_t i = 0; i < count; ++i) s += (bytes[i / 8] >> (7 - i % 8) & 1) ? '1' : '0';
     return s;
 }
 
@@ -76,10 +75,12 @@ TEST(EngineGolden, CrcOfAbc) {
 
 TEST(EngineGolden, CrcOfLongInputsEqualsTheByteByByteRule) {
     Bytes data(5000);
-    for (std::size_t i = 0; i < data.size(); ++i) data[i] = static_cast<std::uint8_t>(i * 131 + (i >> 7));
+    for (std::size_t i = 0; i < data.size(); ++i)
+        data[i] = static_cast<std::uint8_t>(i * 131 + (i >> 7));
     for (std::size_t n : {0, 1, 7, 8, 9, 15, 16, 17, 31, 33, 4096, 5000}) {
         unsigned expected = 0x1234;
-        for (std::size_t i = 0; i < n; ++i) expected = expected >> 8 ^ crc16Table()[(expected ^ data[i]) & 0xFF];
+        for (std::size_t i = 0; i < n; ++i)
+            expected = expected >> 8 ^ crc16Table()[(expected ^ data[i]) & 0xFF];
         EXPECT_EQ(crc16(0x1234, {data.data(), n}), expected) << n;
     }
 }
@@ -115,8 +116,11 @@ TEST(EngineGolden, PositionCodes) {
     struct {
         unsigned code;
         const char* bits;
-    } cases[] = {{0, "000000000"}, {4035, "11111111000011"}, {64, "0010000000"},
-                 {11 * 64 + 5, "10001000101"}, {47 * 64 + 63, "1110111111111"}};
+    } cases[] = {{0, "000000000"},
+                 {4035, "11111111000011"},
+                 {64, "0010000000"},
+                 {11 * 64 + 5, "10001000101"},
+                 {47 * 64 + 63, "1110111111111"}};
     for (const auto& c : cases) {
         testing::MemorySink sink;
         BitWriter writer;
@@ -155,10 +159,10 @@ TEST(EngineGolden, FirstMatchesCopyTheInitialRing) {
         unsigned length;
         Bytes expected;
     } cases[] = {
-        {4035, 40, thirteenEach},             // ring position 0: 13 x 0x00, 13 x 0x01, ...
-        {59, 60, Bytes(60, ' ')},             // ring position 3976: spaces
-        {4035 - 3328, 10, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}},           // the rising run
-        {4035 - 3584, 4, {255, 254, 253, 252}},                      // the falling run
+        {4035, 40, thirteenEach},  // ring position 0: 13 x 0x00, 13 x 0x01, ...
+        {59, 60, Bytes(60, ' ')},  // ring position 3976: spaces
+        {4035 - 3328, 10, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}},  // the rising run
+        {4035 - 3584, 4, {255, 254, 253, 252}},             // the falling run
     };
     for (const auto& c : cases) {
         Bytes expected(ring.bytes.begin() + (kFirstPosition - c.code - 1),

@@ -26,7 +26,8 @@ public:
         std::size_t next = 0;
         auto read = [&]() { return next < source.size() ? int{source[next++]} : -1; };
         unsigned r = 4036, s = 0, lookahead = 0;
-        for (int c; lookahead < 60 && (c = read()) >= 0; ++lookahead) ring_[r + lookahead] = std::uint8_t(c);
+        for (int c; lookahead < 60 && (c = read()) >= 0; ++lookahead)
+            ring_[r + lookahead] = std::uint8_t(c);
         for (unsigned p = 4035; p >= 3976; --p) insert(p, false);
         insert(r, true);
         while (lookahead > 0) {
@@ -106,7 +107,8 @@ private:
                 takePlace(q, p);
                 return;
             }
-            if (k >= 2 && (k + 1 > bestLength || (k + 1 == bestLength && distance < bestDistance))) {
+            if (k >= 2 &&
+                (k + 1 > bestLength || (k + 1 == bestLength && distance < bestDistance))) {
                 bestLength = k + 1;
                 bestDistance = distance;
             }
@@ -210,8 +212,10 @@ private:
                 weight_[y] = std::uint16_t(w);
                 std::swap(child_[x], child_[y]);
                 for (unsigned n : {x, y}) {
-                    if (child_[n] >= 627) leaf_[child_[n] - 627] = std::uint16_t(n);
-                    else up_[child_[n]] = up_[child_[n] + 1] = std::uint16_t(n);
+                    if (child_[n] >= 627)
+                        leaf_[child_[n] - 627] = std::uint16_t(n);
+                    else
+                        up_[child_[n]] = up_[child_[n] + 1] = std::uint16_t(n);
                 }
                 x = y;
             }
@@ -242,8 +246,10 @@ private:
             child_[p] = std::uint16_t(i);
         }
         for (unsigned i = 0; i < 627; ++i) {
-            if (child_[i] >= 627) leaf_[child_[i] - 627] = std::uint16_t(i);
-            else up_[child_[i]] = up_[child_[i] + 1] = std::uint16_t(i);
+            if (child_[i] >= 627)
+                leaf_[child_[i] - 627] = std::uint16_t(i);
+            else
+                up_[child_[i]] = up_[child_[i] + 1] = std::uint16_t(i);
         }
     }
 

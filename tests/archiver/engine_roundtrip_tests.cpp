@@ -3,9 +3,9 @@
 // diskettes, and the block structure of CRC, progress and output.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <cstring>
 #include <random>
 
 #include "archiver/engine/adaptive_huffman.h"
@@ -25,8 +25,9 @@ Bytes randomBytes(std::size_t n, unsigned seed, unsigned alphabet = 256) {
 }
 
 Bytes textLike(std::size_t n, unsigned seed) {
-    static const char* words[] = {"the ", "archive ", "of ", "diskette ", "and ", "notes\r\n",
-                                  "stored ", "a ", "copy ", "image ", "LOGOFILE ", "0123 "};
+    static const char* words[] = {"the ",  "archive ",  "of ",       "diskette ",
+                                  "and ",  "notes\r\n", "stored ",   "a ",
+                                  "copy ", "image ",    "LOGOFILE ", "0123 "};
     std::mt19937 rng(seed);
     Bytes b;
     while (b.size() < n) {
@@ -218,8 +219,9 @@ TEST(EngineProgress, TickCounts) {
         std::uint32_t size;
         Ticks ticks;
         int expected;
-    } cases[] = {{10000, Ticks::Shown, 3},   {300000, Ticks::Shown, 64}, {262144, Ticks::Shown, 64},
-                 {266240, Ticks::Shown, 64}, {4096, Ticks::Shown, 1},    {300000, Ticks::Hidden, 0}};
+    } cases[] = {{10000, Ticks::Shown, 3},   {300000, Ticks::Shown, 64},
+                 {262144, Ticks::Shown, 64}, {266240, Ticks::Shown, 64},
+                 {4096, Ticks::Shown, 1},    {300000, Ticks::Hidden, 0}};
     for (const auto& c : cases) {
         CodecContext ctx;
         testing::CountingHook hook;

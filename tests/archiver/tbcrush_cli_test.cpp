@@ -25,20 +25,14 @@ std::string values(const SwitchSet& s) {
 
 TEST(SwitchWords, FollowTheSwitchTable) {
     SwitchCase cases[] = {
-        {{"x"}, "0010000000"},
-        {{"x", "x"}, "0000000000"},        // toggled twice
-        {{"xx"}, "0000000000"},
-        {{"r"}, "1010000000"},             // r raises x
-        {{"r2"}, "2010000000"},
-        {{"r", "r"}, "0010000000"},        // x stays 1
-        {{"x2"}, "0020000000"},
-        {{"m+"}, "0001000000"},
-        {{"m+m+"}, "0001000000"},
-        {{"m+", "m-"}, "0000000000"},
-        {{"c2", "c"}, "0000000000"},       // toggling a 2 gives 0
-        {{"pmacnt"}, "0101111100"},
-        {{"v"}, "0000000010"},
-        {{"v2", "vmore"}, "0000000020"},   // a v of 2 stays 2
+        {{"x"}, "0010000000"},           {{"x", "x"}, "0000000000"},  // toggled twice
+        {{"xx"}, "0000000000"},          {{"r"}, "1010000000"},       // r raises x
+        {{"r2"}, "2010000000"},          {{"r", "r"}, "0010000000"},  // x stays 1
+        {{"x2"}, "0020000000"},          {{"m+"}, "0001000000"},
+        {{"m+m+"}, "0001000000"},        {{"m+", "m-"}, "0000000000"},
+        {{"c2", "c"}, "0000000000"},  // toggling a 2 gives 0
+        {{"pmacnt"}, "0101111100"},      {{"v"}, "0000000010"},
+        {{"v2", "vmore"}, "0000000020"},  // a v of 2 stays 2
         {{"w", "w-"}, "0000000000"},
     };
     for (const SwitchCase& c : cases) {
@@ -102,8 +96,8 @@ TEST(CommandLine, TakesCommandArchiveBaseDirectoryAndNames) {
     EXPECT_EQ(line.selection[1].pattern, "????????TXT");
 
     // A directory that is not right after the archive name is one more file name.
-    CommandLine late = parseCommandLine({"x", "arc", "logofile", "c:\\out\\"}, std::nullopt,
-                                        std::nullopt);
+    CommandLine late =
+        parseCommandLine({"x", "arc", "logofile", "c:\\out\\"}, std::nullopt, std::nullopt);
     EXPECT_FALSE(late.baseDirectory);
     ASSERT_EQ(late.selection.size(), 2u);
     EXPECT_EQ(late.selection[1].directory, "C:\\OUT\\");
@@ -121,7 +115,7 @@ TEST(CommandLine, CommandWordRules) {
         {{"a", "disk01"}, 'A', true, "DISK01.LIS"},
         {{"a", "disk01.abc"}, 'A', true, "DISK01.ABC"},
         {{"d", "dir.x\\arc"}, 'D', true, "DIR.X\\ARC.LIS"},
-        {{"q", "arc"}, 'L', false, "Q.LIS"},      // not a letter of the table: a name
+        {{"q", "arc"}, 'L', false, "Q.LIS"},  // not a letter of the table: a name
         {{"ea", "arc"}, 'L', false, "EA.LIS"},
         {{"U", "arc"}, 'U', true, "ARC.LIS"},
     };
@@ -163,9 +157,14 @@ TEST(PackedPercent, GivesRoundedThousandths) {
     struct Case {
         std::uint32_t part, whole, result;
     } cases[] = {
-        {0, 0, 0},          {5, 0, 0},          {0, 100, 0},
-        {1, 2, 500},        {1, 3, 333},        {2, 3, 667},
-        {100, 100, 1000},   {0x20000000u, 0x40000000u, 500},  // no room to multiply: whole shrinks
+        {0, 0, 0},
+        {5, 0, 0},
+        {0, 100, 0},
+        {1, 2, 500},
+        {1, 3, 333},
+        {2, 3, 667},
+        {100, 100, 1000},
+        {0x20000000u, 0x40000000u, 500},  // no room to multiply: whole shrinks
         {4000000000u, 4000000000u, 1000},
     };
     for (const Case& c : cases)

@@ -19,21 +19,21 @@ TEST(TbcrushCommandLine, ErrorsAndExitCodes) {
     writeFile(dir / "name.lis", storedEntry("B.TXT", "b") + std::string(1, '\0'));
     writeFile(dir / "a.txt", "abc");
     ExitCase cases[] = {
-        {{}, 2, "\n \n"},                             // no archive name: error 3
-        {{"name"}, 0, "\n"},                          // L on NAME.LIS
-        {{"missing"}, 2, "\n  : 'MISSING.LIS'\n"},    // error 5
-        {{"a", "arc", "-R"}, 2, "\n \n"},             // error 16
+        {{}, 2, "\n \n"},                           // no archive name: error 3
+        {{"name"}, 0, "\n"},                        // L on NAME.LIS
+        {{"missing"}, 2, "\n  : 'MISSING.LIS'\n"},  // error 5
+        {{"a", "arc", "-R"}, 2, "\n \n"},           // error 16
         {{"a", "arc", "-?"}, 2, "\n \n"},
         {{"a", "arc", "/x?"}, 2, "\n \n"},
-        {{"s", "arc"}, 2, "\n\n \n"},                 // S: nothing, then error 11
+        {{"s", "arc"}, 2, "\n\n \n"},  // S: nothing, then error 11
         {{"l", "arc"}, 0, "\n"},
         {{"v", "arc"}, 0, "\n"},
         {{"f", "arc", "a.txt"}, 0, "\n"},
         {{"d", "arc", "a.txt"}, 0, "\n"},
         {{"a", "a*.lis", "a.txt"}, 2, "\n  : 'A*.LIS'\n"},  // wildcards for a modifying command
         {{"t", "nothing*.lis"}, 2, "\n  : 'NOTHING*.LIS'\n"},
-        {{"t", "arc", "b.txt"}, 2, "\n\n \n"},        // nothing selected: error 11
-        {{"t", "*.lis", "a.txt"}, 0, "0\n\n"},        // both archives, one line feed each
+        {{"t", "arc", "b.txt"}, 2, "\n\n \n"},  // nothing selected: error 11
+        {{"t", "*.lis", "a.txt"}, 0, "0\n\n"},  // both archives, one line feed each
     };
     std::string before = readFile(dir / "arc.lis");
     for (const ExitCase& c : cases) {
@@ -67,8 +67,8 @@ TEST(TbcrushCommandLine, SwitchesFromMoxenAndTheCommandLine) {
     } cases[] = {
         {{"a", "-x", "arc1", "sub/f.txt"}, "", "arc1.lis", "SUB\\F.TXT"},
         {{"a", "-x", "-x", "arc2", "sub/f.txt"}, "", "arc2.lis", "F.TXT"},
-        {{"a", "arc3", "sub/f.txt"}, "-x  ", "arc3.lis", "SUB\\F.TXT"},  // blanks at MOXEN's end
-        {{"a", "arc4", "sub/f.txt", "-x"}, "-x", "arc4.lis", "F.TXT"},    // the line toggles it
+        {{"a", "arc3", "sub/f.txt"}, "-x  ", "arc3.lis", "SUB\\F.TXT"},     // blanks at MOXEN's end
+        {{"a", "arc4", "sub/f.txt", "-x"}, "-x", "arc4.lis", "F.TXT"},      // the line toggles it
         {{"a", "arc5", "sub\\f.txt", "-r"}, "", "arc5.lis", "SUB\\F.TXT"},  // r raises x
     };
     for (const Case& c : cases) {

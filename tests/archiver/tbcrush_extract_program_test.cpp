@@ -10,7 +10,7 @@ namespace tb::testing {
 namespace {
 
 const std::string kEnd(1, '\0');
-constexpr std::time_t kYear1990 = 631152000;  // older than every test entry (2000-01-01)
+constexpr std::time_t kYear1990 = 631152000;   // older than every test entry (2000-01-01)
 constexpr std::time_t kYear2010 = 1262304000;  // newer
 
 // The date of every test entry: 2000-01-01 12:00 local time.
@@ -28,7 +28,7 @@ struct QuestionCase {
     std::vector<std::string> switches;
     std::time_t existingAge;
     std::string answer;
-    std::string err;        // standard error
+    std::string err;  // standard error
     bool replaced;
 };
 
@@ -178,8 +178,7 @@ TEST(TbcrushExtract, StoredNamesThatLeaveTheBaseDirectoryAreSkipped) {
     std::filesystem::create_directory(dir / "inner");
     std::string archive = storedEntry("..\\EVIL", "evil") + storedEntry("../EVIL2", "evil") +
                           storedEntry("\\ABS", "abs") + storedEntry("C:DRIVE", "drive") +
-                          storedEntry("SUB\\..\\..\\UP", "up") + storedEntry("OK", "fine") +
-                          kEnd;
+                          storedEntry("SUB\\..\\..\\UP", "up") + storedEntry("OK", "fine") + kEnd;
     writeFile(dir / "inner" / "arc.lis", archive);
     // With x the stored paths would be used, without it only their base names: both refused.
     for (const std::vector<std::string>& args :
@@ -227,9 +226,9 @@ TEST(TbcrushPrint, ToAPipeWithHeadAndTailLines) {
 
 struct PagerCase {
     std::vector<std::string> switches;
-    std::string names;   // the file name to select
+    std::string names;  // the file name to select
     int exitCode;
-    std::string shown;   // what the pager saw; empty: not started
+    std::string shown;  // what the pager saw; empty: not started
 };
 
 TEST(TbcrushPrint, ThroughThePagerWithV) {

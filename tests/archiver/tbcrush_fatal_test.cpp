@@ -1,8 +1,7 @@
 // Unit tests of the archiver's error routine: what it closes, deletes and restores, in which
 // situation, and the exit code it ends the run with.
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 
 #include "archiver/run_state.h"
 #include "platform/dosfs.h"

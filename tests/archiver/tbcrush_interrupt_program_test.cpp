@@ -1,8 +1,7 @@
 // Program tests of Ctrl+C (SIGINT) as tbcrush's Ctrl-Break: an interrupted update gives the old
 // archive back byte for byte, an interrupted extraction removes its half-written file.
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -20,8 +19,8 @@ namespace {
 // Text-like bytes that pack slowly enough to be interrupted.
 std::string largeText(std::size_t size) {
     std::mt19937 gen(42);
-    const char* words[] = {"diskette ", "archive ", "sector ", "track ", "notes ", "image ",
-                           "storage ", "restore "};
+    const char* words[] = {"diskette ", "archive ", "sector ",  "track ",
+                           "notes ",    "image ",   "storage ", "restore "};
     std::string s;
     s.reserve(size);
     while (s.size() < size) {

@@ -18,9 +18,17 @@ TEST(MbUpper, UpperCasesSingleBytesAndLeavesDoubleByteCharactersAlone) {
     } cases[] = {
         {"logofile", "LOGOFILE"},
         {"sub\\a.txt", "SUB\\A.TXT"},
-        {"\x81" "a" "b", "\x81" "a" "B"},  // 0x81 'a' is one character; 'b' is upper-cased
-        {"x\xE0", "X\xE0"},                // a lead byte at the end stops the work
-        {"\xFE" "a", "\xFE" "A"},          // 0xFE is no lead byte
+        {"\x81"
+         "a"
+         "b",
+         "\x81"
+         "a"
+         "B"},               // 0x81 'a' is one character; 'b' is upper-cased
+        {"x\xE0", "X\xE0"},  // a lead byte at the end stops the work
+        {"\xFE"
+         "a",
+         "\xFE"
+         "A"},  // 0xFE is no lead byte
     };
     for (const Case& c : cases) {
         std::string s = c.in;
@@ -43,10 +51,24 @@ TEST(MbCompare, SortsDoubleByteCharactersAfterSingleBytes) {
     EXPECT_LT(mbCompare("A.TXT", "B.TXT"), 0);
     EXPECT_GT(mbCompare("B", "A"), 0);
     EXPECT_LT(mbCompare("AB", "ABC"), 0);
-    EXPECT_EQ(mbCompare("\x81" "A", "Z"), 1);     // only a's byte is a lead byte
-    EXPECT_EQ(mbCompare("Z", "\x81" "A"), -1);
-    EXPECT_EQ(mbCompare("\x81" "\x41", "\x81" "\x43"), 0x41 - 0x43);  // second bytes differ
-    EXPECT_EQ(mbCompare("\x81" "A", "\x82" "A"), 0x81 - 0x82);       // both lead bytes
+    EXPECT_EQ(mbCompare("\x81"
+                        "A",
+                        "Z"),
+              1);  // only a's byte is a lead byte
+    EXPECT_EQ(mbCompare("Z",
+                        "\x81"
+                        "A"),
+              -1);
+    EXPECT_EQ(mbCompare("\x81"
+                        "\x41",
+                        "\x81"
+                        "\x43"),
+              0x41 - 0x43);  // second bytes differ
+    EXPECT_EQ(mbCompare("\x81"
+                        "A",
+                        "\x82"
+                        "A"),
+              0x81 - 0x82);  // both lead bytes
 }
 
 TEST(MakePattern, SplitsDirectoryAndElevenCharacterPattern) {
@@ -103,7 +125,7 @@ TEST(PatternMatches, WildcardsStandForAnyCharacterBlanksIncluded) {
     EXPECT_TRUE(patternMatches("????????IMG", "MYDISK  IMG"));
     EXPECT_FALSE(patternMatches("????????IMG", "LOGOFILE   "));
     EXPECT_FALSE(patternMatches("????????   ", "MYDISK  IMG"));  // "*" needs no extension
-    EXPECT_FALSE(patternMatches("???", "ABC        "));           // too short: never
+    EXPECT_FALSE(patternMatches("???", "ABC        "));          // too short: never
 }
 
 TEST(ArchiveOrder, SortsByBaseNameThenStoredLengthThenStoredName) {
@@ -125,8 +147,8 @@ TEST(ArchiveOrder, SortsByBaseNameThenStoredLengthThenStoredName) {
     EXPECT_EQ(list.add(record("OTHER\\A.TXT", 6)), FileList::Added::NameClash);
     std::vector<std::string> stored;
     for (const FileRecord& r : list.records()) stored.emplace_back(r.storedName());
-    EXPECT_EQ(stored, (std::vector<std::string>{"A.TXT", "S\\A.TXT", "LONGER\\A.TXT", "B.TXT",
-                                                "C.TXT"}));
+    EXPECT_EQ(stored,
+              (std::vector<std::string>{"A.TXT", "S\\A.TXT", "LONGER\\A.TXT", "B.TXT", "C.TXT"}));
 }
 
 TEST(SafeComponents, RefusesNamesThatLeaveTheBaseDirectory) {

@@ -49,8 +49,8 @@ std::vector<ArchiveEntry> archiveEntries(const std::string& bytes, bool* endsWit
 }
 
 std::uint16_t crcOf(const std::string& data) {
-    return engine::crc16(0, std::span(reinterpret_cast<const std::uint8_t*>(data.data()),
-                                      data.size()));
+    return engine::crc16(
+        0, std::span(reinterpret_cast<const std::uint8_t*>(data.data()), data.size()));
 }
 
 std::string entryHeader(const std::string& method, const std::string& name,
@@ -59,7 +59,7 @@ std::string entryHeader(const std::string& method, const std::string& name,
     std::string body = method;
     put(body, packedSize, 4);
     put(body, fileSize, 4);
-    put(body, 0x6000, 2);                      // 12:00:00
+    put(body, 0x6000, 2);                       // 12:00:00
     put(body, (20u << 9) | (1u << 5) | 1u, 2);  // 2000-01-01
     put(body, attributes, 2);
     body += static_cast<char>(name.size());

@@ -213,8 +213,8 @@ TEST(TbcrushUpdate, LongStoredNamesAreRefusedBeforeAnythingIsWritten) {
     // A path longer than 65 characters is fine when only the base name is stored ...
     std::filesystem::path deep = dir.path();
     std::string dosPath;
-    for (const char* part : {"level001", "level002", "level003", "level004", "level005",
-                             "level006", "level007", "level008"}) {
+    for (const char* part : {"level001", "level002", "level003", "level004", "level005", "level006",
+                             "level007", "level008"}) {
         deep /= part;
         dosPath += std::string(part) + "\\";
     }
@@ -273,8 +273,14 @@ std::optional<RunResult> withFailingReads(const TempDir& dir, const std::string&
     if (!std::filesystem::exists(strace) ||
         runProgram(strace, {"-o", "/dev/null", "true"}, options).exitCode != 0)
         return std::nullopt;
-    std::vector<std::string> all{"-o", "/dev/null", "-P", (dir / failing).string(),
-                                 "-e", "trace=read", "-e", "inject=read:error=EIO:when=" + when,
+    std::vector<std::string> all{"-o",
+                                 "/dev/null",
+                                 "-P",
+                                 (dir / failing).string(),
+                                 "-e",
+                                 "trace=read",
+                                 "-e",
+                                 "inject=read:error=EIO:when=" + when,
                                  (binDir() / "tbcrush").string()};
     all.insert(all.end(), args.begin(), args.end());
     return runProgram(strace, all, options);

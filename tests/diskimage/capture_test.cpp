@@ -152,9 +152,9 @@ TEST(Capture, FailedTrackSidesAndBadFlags) {
             std::string kept = readFile("kept.img");
             ASSERT_EQ(kept.size(), disk.size());
             const std::size_t side = 18 * 512;
-            EXPECT_EQ(kept.substr(side, side), std::string(side, '\0'));         // track 0 head 1
-            EXPECT_TRUE(kept.substr(0, side) == disk.substr(0, side));          // track 0 head 0
-            EXPECT_TRUE(kept.substr(34 * side) == disk.substr(34 * side));      // track 17 on
+            EXPECT_EQ(kept.substr(side, side), std::string(side, '\0'));    // track 0 head 1
+            EXPECT_TRUE(kept.substr(0, side) == disk.substr(0, side));      // track 0 head 0
+            EXPECT_TRUE(kept.substr(34 * side) == disk.substr(34 * side));  // track 17 on
         }
     }
 }
@@ -196,7 +196,11 @@ TEST(Capture, EscOrCtrlCDuringTheTransferLeavesThePartialImage) {
 }
 
 TEST(Capture, NamesWithoutALetterFirstAndDisksBeyondEveryGeometryReadNothing) {
-    struct Case { const char* name; std::size_t diskBytes; const char* says; };
+    struct Case {
+        const char* name;
+        std::size_t diskBytes;
+        const char* says;
+    };
     const Case cases[] = {
         {"1disk.lis", 737'280, "Name must begin with a letter"},
         {"-x.lis", 737'280, "Name must begin with a letter"},

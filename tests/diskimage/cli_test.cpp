@@ -8,9 +8,12 @@ namespace tb::testing {
 namespace {
 
 TEST(TbimageProgram, RefusesBadCommandLinesBeforeTouchingAnything) {
-    struct Case { std::vector<std::string> args; const char* says; };
+    struct Case {
+        std::vector<std::string> args;
+        const char* says;
+    };
     const Case cases[] = {
-        {{}, ""},                                       // nothing shown at all
+        {{}, ""},  // nothing shown at all
         {{"c", "mydisk.lis"}, "the drive must be A or B, not \"c\""},
         {{"mydisk.lis", "x", "1"}, "the drive must be A or B, not \"x\""},
         {{"mydisk.lis"}, "no drive given"},
@@ -25,8 +28,10 @@ TEST(TbimageProgram, RefusesBadCommandLinesBeforeTouchingAnything) {
         RunResult r = runProgram("tbimage", c.args, options);
         EXPECT_EQ(r.exitCode, 1);
         EXPECT_EQ(r.out, "");
-        if (*c.says) EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
-        else EXPECT_EQ(r.err, "");
+        if (*c.says)
+            EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+        else
+            EXPECT_EQ(r.err, "");
         EXPECT_EQ(readFile(dir / "mydisk.img"), std::string(737'280, 'i'));
         EXPECT_EQ(readFile(dir / "drive.img"), std::string(737'280, 'd'));
     }

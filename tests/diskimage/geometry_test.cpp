@@ -46,13 +46,22 @@ private:
 };
 
 TEST(GeometryForImageSize, TakesTheFirstRowNotExceeded) {
-    struct Case { std::uint64_t bytes; const char* text; const char* label; };
+    struct Case {
+        std::uint64_t bytes;
+        const char* text;
+        const char* label;
+    };
     const Case cases[] = {
-        {0, "79:2:9", "720K DISK"},            {368'640, "79:2:9", "720K DISK"},
-        {737'280, "79:2:9", "720K DISK"},      {737'281, "79:2:15", "1.2MB DISK"},
-        {1'259'520, "81:2:15", "1.23MB DISK"}, {1'392'640, "79:2:17", "1.36MB DISK"},
-        {1'474'560, "79:2:18", "1.44MB DISK"}, {1'511'424, "81:2:18", "1.47MB DISK"},
-        {1'679'360, "81:2:20", "1.64MB DISK"}, {1'720'320, "79:2:21", "1.68MB DISK"},
+        {0, "79:2:9", "720K DISK"},
+        {368'640, "79:2:9", "720K DISK"},
+        {737'280, "79:2:9", "720K DISK"},
+        {737'281, "79:2:15", "1.2MB DISK"},
+        {1'259'520, "81:2:15", "1.23MB DISK"},
+        {1'392'640, "79:2:17", "1.36MB DISK"},
+        {1'474'560, "79:2:18", "1.44MB DISK"},
+        {1'511'424, "81:2:18", "1.47MB DISK"},
+        {1'679'360, "81:2:20", "1.64MB DISK"},
+        {1'720'320, "79:2:21", "1.68MB DISK"},
         {1'763'328, "81:2:21", "1.72MB DISK"},
     };
     for (const Case& c : cases) {
@@ -68,7 +77,11 @@ TEST(GeometryForImageSize, TakesTheFirstRowNotExceeded) {
 }
 
 TEST(Probes, CountTracksFromThirtySevenThenSeventySeven) {
-    struct Case { const char* what; std::function<bool(int)> reads; std::optional<int> tracks; };
+    struct Case {
+        const char* what;
+        std::function<bool(int)> reads;
+        std::optional<int> tracks;
+    };
     const Case cases[] = {
         {"40 tracks", [](int t) { return t < 40; }, 40},
         {"80 tracks", [](int t) { return t < 80; }, 80},
@@ -123,12 +136,19 @@ TEST(GeometryText, FormatsAndTypeLines) {
     EXPECT_EQ(formatGeometry(0, 80, 18), "0:79:2:18");
     EXPECT_EQ(formatGeometry(0, 40, 9), "0:39:2:9");
     EXPECT_EQ(formatGeometry(1, 82, 21), "1:81:2:21");
-    struct Case { int sectors; std::optional<std::string> line; };
+    struct Case {
+        int sectors;
+        std::optional<std::string> line;
+    };
     const Case cases[] = {
-        {36, "DISK TYPE  : DS/ED \n"}, {30, "DISK TYPE  : DS/ED \n"},
-        {29, "DISK TYPE  : DS/HD \n"}, {18, "DISK TYPE  : DS/HD \n"},
-        {17, std::nullopt},            {15, std::nullopt},
-        {10, std::nullopt},            {9, "DISK TYPE  : DS/DD \n"},
+        {36, "DISK TYPE  : DS/ED \n"},
+        {30, "DISK TYPE  : DS/ED \n"},
+        {29, "DISK TYPE  : DS/HD \n"},
+        {18, "DISK TYPE  : DS/HD \n"},
+        {17, std::nullopt},
+        {15, std::nullopt},
+        {10, std::nullopt},
+        {9, "DISK TYPE  : DS/DD \n"},
         {0, "DISK TYPE  : DS/DD \n"},
     };
     for (const Case& c : cases) EXPECT_EQ(diskTypeLine(c.sectors), c.line) << c.sectors;
@@ -166,14 +186,18 @@ TEST(Names, ImageNameAndArchiverCommand) {
 }
 
 TEST(ProgressBar, LengthsOfBothModes) {
-    struct Case { int track, lastTrack, capture, restore; };
+    struct Case {
+        int track, lastTrack, capture, restore;
+    };
     const Case cases[] = {
-        {0, 79, 0, 0}, {1, 79, 0, 0}, {40, 79, 19, 25}, {78, 79, 37, 37}, {79, 79, 38, 38},
-        {39, 39, 38, 38}, {0, 81, 0, 0}, {81, 81, 38, 38},
+        {0, 79, 0, 0},    {1, 79, 0, 0},    {40, 79, 19, 25}, {78, 79, 37, 37},
+        {79, 79, 38, 38}, {39, 39, 38, 38}, {0, 81, 0, 0},    {81, 81, 38, 38},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(captureBarCells(c.track, c.lastTrack), c.capture) << c.track << "/" << c.lastTrack;
-        EXPECT_EQ(restoreBarCells(c.track, c.lastTrack), c.restore) << c.track << "/" << c.lastTrack;
+        EXPECT_EQ(captureBarCells(c.track, c.lastTrack), c.capture)
+            << c.track << "/" << c.lastTrack;
+        EXPECT_EQ(restoreBarCells(c.track, c.lastTrack), c.restore)
+            << c.track << "/" << c.lastTrack;
     }
 }
 
@@ -191,7 +215,7 @@ TEST(CommandLine, ModesDrivesAndCopies) {
         {{"B", "MyDisk.lis"}, true, Mode::Capture, 1, "MyDisk.lis", 0},
         {{"a"}, true, Mode::Capture, 0, "", 0},
         {{"mydisk.lis", "b", "3"}, true, Mode::Restore, 1, "mydisk.lis", 3},
-        {{"mydisk.lis", "A"}, true, Mode::Restore, 0, "mydisk.lis", 0},   // no copies: 0
+        {{"mydisk.lis", "A"}, true, Mode::Restore, 0, "mydisk.lis", 0},  // no copies: 0
         {{"mydisk.lis", "a", "-2"}, true, Mode::Restore, 0, "mydisk.lis", -2},
         {{"mydisk.lis", "a", "2x"}, true, Mode::Restore, 0, "mydisk.lis", 2},
         {{"mydisk.lis", "a", "x"}, true, Mode::Restore, 0, "mydisk.lis", 0},

@@ -118,8 +118,10 @@ TEST(Restore, ThreeCopiesReportEachAndCopiesZeroWritesNone) {
         EXPECT_EQ(r.writes.size(), static_cast<std::size_t>(made) * 160);
         for (int j = 1; j <= made; ++j)
             EXPECT_TRUE(t.shown("     " + std::to_string(j) + " copies of total: 3 ")) << j;
-        if (made == 0) EXPECT_EQ(readFile(r.target), std::string(737'280, '\0'));
-        else EXPECT_TRUE(readFile(r.target) == image);
+        if (made == 0)
+            EXPECT_EQ(readFile(r.target), std::string(737'280, '\0'));
+        else
+            EXPECT_TRUE(readFile(r.target) == image);
     }
 }
 
@@ -176,16 +178,21 @@ TEST(Restore, EighteenFailedSidesGiveUpAndDeleteTheImage) {
 }
 
 TEST(Restore, ImagesThatMakeNoCopy) {
-    struct Case { const char* what; const char* archive; std::size_t size; const char* reason; };
+    struct Case {
+        const char* what;
+        const char* archive;
+        std::size_t size;
+        const char* reason;
+    };
     const Case cases[] = {
         {"larger than any geometry", "mydisk.lis", 1'763'329, "Image too large for a disk"},
-        {"name not beginning with a letter", "1disk.lis", 737'280,
-         "Name must begin with a letter"},
+        {"name not beginning with a letter", "1disk.lis", 737'280, "Name must begin with a letter"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Restore r;
-        const std::string image = std::string(c.archive).substr(0, std::string(c.archive).find('.')) + ".img";
+        const std::string image =
+            std::string(c.archive).substr(0, std::string(c.archive).find('.')) + ".img";
         writeFile(image, std::string(c.size, 'x'));
         writeFile(r.target, std::string(737'280, '\0'));
         ScriptedTerminal t("");

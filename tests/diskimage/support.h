@@ -33,9 +33,9 @@ class ScriptedTerminal : public HeadlessTerminal {
 public:
     explicit ScriptedTerminal(std::string keys) { pushText(keys); }
 
-    std::vector<std::string> prompts;                 // the screen at each key wait
-    std::map<int, std::function<void()>> beforeKey;   // run at the n-th key wait (from 1)
-    std::map<int, int> pollKeys;                      // key waiting at the n-th poll
+    std::vector<std::string> prompts;                // the screen at each key wait
+    std::map<int, std::function<void()>> beforeKey;  // run at the n-th key wait (from 1)
+    std::map<int, int> pollKeys;                     // key waiting at the n-th poll
 
     void present() override {
         if (console().revision() == shownRevision_) return;
@@ -74,7 +74,10 @@ private:
 class RecordingDrive : public DisketteDrive {
 public:
     explicit RecordingDrive(DisketteDrive& inner) : inner_(inner) {}
-    struct Write { int track, head, count; std::uint8_t status; };
+    struct Write {
+        int track, head, count;
+        std::uint8_t status;
+    };
     std::vector<Write> writes;
     std::function<void(int track, int head, int count)> beforeRead;
     // A status to answer instead of reading (0: read as usual): a medium that the drive's own

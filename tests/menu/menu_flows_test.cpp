@@ -1,7 +1,5 @@
 // TARNBOX's flows driven by scripted keys in a temporary Storage: the command lines they run,
 // byte for byte, the size rule, the parking of the notes, the prompts' refusals and Quit.
-#include "menu/mainmenu.h"
-
 #include <gtest/gtest.h>
 
 #include <deque>
@@ -11,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "menu/mainmenu.h"
 #include "platform/keys.h"
 #include "platform/shell.h"
 #include "platform/terminal.h"
@@ -96,7 +95,8 @@ TEST_F(MenuFlows, DiskToFileRunsTheThreeCommandsForEitherDrive) {
         std::string driveAnswer;
         std::string imageLine;
     };
-    for (const Case& c : {Case{"\n", "tbimage a mydisk.lis"}, Case{"B\n", "tbimage b mydisk.lis"}}) {
+    for (const Case& c :
+         {Case{"\n", "tbimage a mydisk.lis"}, Case{"B\n", "tbimage b mydisk.lis"}}) {
         lines.clear();
         term.type("d");
         term.type("My Disk\n");
@@ -126,11 +126,11 @@ TEST_F(MenuFlows, SizeRuleDeletesAFreshArchiveBelow1200Bytes) {
 TEST_F(MenuFlows, DiskToFileLeavesOnEscAndRepeatsAfterARefusal) {
     writeFile("taken.lis", "x");
     term.type("d");
-    term.type("a&b\n");     // refused
-    term.type("taken\n");   // refused: exists
-    term.press(kEsc);       // the Esc key alone is a character, refused as a control key
+    term.type("a&b\n");    // refused
+    term.type("taken\n");  // refused: exists
+    term.press(kEsc);      // the Esc key alone is a character, refused as a control key
     term.type("\n");
-    term.type("esc\n");     // the way out
+    term.type("esc\n");  // the way out
     term.type("q");
     menu.run();
     EXPECT_EQ(lines, std::vector<std::string>{"del *.img"});
@@ -165,8 +165,7 @@ TEST_F(MenuFlows, FileToDiskParksTheNotesWhileTbcloneRuns) {
     term.type("F*.*\nx\n\n");
     term.type("q");
     menu.run();
-    std::vector<std::string> expected{"tbclone  b *.lis  ddd", "tbclone  a *.*  nnn",
-                                      "del *.img"};
+    std::vector<std::string> expected{"tbclone  b *.lis  ddd", "tbclone  a *.*  nnn", "del *.img"};
     EXPECT_EQ(lines, expected);
     EXPECT_EQ(readFile("logofile"), "my notes");
     EXPECT_FALSE(present("filebakk"));
@@ -256,7 +255,7 @@ TEST_F(MenuFlows, ListWhatRefusesThenFindsAndEraseDataKeepsTheNotes) {
     term.type("*.xyz\n");   // no such files
     term.type("*.LIS\n");
     term.type("D");
-    term.type("e\nN");      // the default pattern, name order
+    term.type("e\nN");  // the default pattern, name order
     term.type("q");
     menu.run();
     std::vector<std::string> expected{"tbpurge  *.lis  ddd", "tbpurge  *.lis  nnn", "del *.img"};
@@ -270,7 +269,7 @@ TEST_F(MenuFlows, ListWhatRefusesThenFindsAndEraseDataKeepsTheNotes) {
 TEST_F(MenuFlows, ListWhatIsLeftWithEscAndTheNotesComeBack) {
     writeFile("logofile", "mine");
     term.type("f");
-    term.type("\n");     // "*.lis": no such files in an empty Storage
+    term.type("\n");  // "*.lis": no such files in an empty Storage
     term.type("esc\n");
     term.type("q");
     menu.run();

@@ -12,9 +12,9 @@ namespace {
 using Outcome = FileNameCheck::Outcome;
 
 struct NameCase {
-    std::string typed;         // the keys typed before Enter
+    std::string typed;  // the keys typed before Enter
     Outcome outcome;
-    std::string nameOrMessage; // Accepted: the name; Refused: the message
+    std::string nameOrMessage;  // Accepted: the name; Refused: the message
 };
 
 class FileNameTest : public ::testing::TestWithParam<NameCase> {};
@@ -47,8 +47,7 @@ INSTANTIATE_TEST_SUITE_P(
         NameCase{"", Outcome::Refused, std::string(msg::TypeAgain)},
         NameCase{"abcdefghijklm", Outcome::Refused, std::string(msg::TypeAgain)},  // 13 typed
         NameCase{"abcdefgh.lis", Outcome::Accepted, "abcdefgh.lis"},               // 12 typed
-        NameCase{"esc", Outcome::Leave, ""},
-        NameCase{"ESC", Outcome::Leave, ""},
+        NameCase{"esc", Outcome::Leave, ""}, NameCase{"ESC", Outcome::Leave, ""},
         NameCase{"Esc", Outcome::Leave, ""},
         NameCase{" esc", Outcome::Accepted, "esc.lis"},  // typed count 4
         NameCase{"esc1", Outcome::Refused, std::string(msg::NoDigits)},
@@ -93,11 +92,11 @@ TEST(Pattern, AcceptsOnlyStarDotFormsOfThreeToFiveCharacters) {
         std::string pattern;
     };
     const Case cases[] = {
-        {"", P::Default, "*.lis"},  {"*.*", P::Pattern, "*.*"},   {"*.l", P::Pattern, "*.l"},
-        {"*.lis", P::Pattern, "*.lis"}, {"*.LIS", P::Pattern, "*.lis"},
-        {" *.l", P::Pattern, "*.l"}, {"*", P::Refused, ""},       {"lis", P::Refused, ""},
-        {"*.", P::Refused, ""},     {"*.list", P::Refused, ""},   {"a*.l", P::Refused, ""},
-        {"   ", P::Refused, ""},    {"esc", P::Leave, ""},        {"ESC", P::Leave, ""},
+        {"", P::Default, "*.lis"},      {"*.*", P::Pattern, "*.*"},     {"*.l", P::Pattern, "*.l"},
+        {"*.lis", P::Pattern, "*.lis"}, {"*.LIS", P::Pattern, "*.lis"}, {" *.l", P::Pattern, "*.l"},
+        {"*", P::Refused, ""},          {"lis", P::Refused, ""},        {"*.", P::Refused, ""},
+        {"*.list", P::Refused, ""},     {"a*.l", P::Refused, ""},       {"   ", P::Refused, ""},
+        {"esc", P::Leave, ""},          {"ESC", P::Leave, ""},
     };
     for (const Case& c : cases) {
         PatternCheck r = checkPattern(cleanAnswer(c.typed), static_cast<int>(c.typed.size()));
@@ -111,7 +110,8 @@ TEST(Pattern, AcceptsOnlyStarDotFormsOfThreeToFiveCharacters) {
 TEST(Sort, DateOrderOnlyForD) {
     EXPECT_EQ(sortSuffixFor('d'), "  ddd");
     EXPECT_EQ(sortSuffixFor('D'), "  ddd");
-    for (int key : {int{'n'}, int{'N'}, 13, int{'x'}, 0, 27}) EXPECT_EQ(sortSuffixFor(key), "  nnn") << key;
+    for (int key : {int{'n'}, int{'N'}, 13, int{'x'}, 0, 27})
+        EXPECT_EQ(sortSuffixFor(key), "  nnn") << key;
 }
 
 TEST(Drive, EmptyMeansAAndOneLetterIsNeeded) {
@@ -121,9 +121,16 @@ TEST(Drive, EmptyMeansAAndOneLetterIsNeeded) {
         std::string_view message;
     };
     const Case cases[] = {
-        {"", 1, {}},   {"a", 1, {}},  {"A", 1, {}},  {"b", 2, {}},  {"B", 2, {}},
-        {"c", 0, msg::DriveAorB}, {"ab", 0, msg::DriveAorB}, {"  ", 0, msg::DriveAorB},
-        {"a ", 0, msg::OneLetter}, {" b", 0, msg::OneLetter},
+        {"", 1, {}},
+        {"a", 1, {}},
+        {"A", 1, {}},
+        {"b", 2, {}},
+        {"B", 2, {}},
+        {"c", 0, msg::DriveAorB},
+        {"ab", 0, msg::DriveAorB},
+        {"  ", 0, msg::DriveAorB},
+        {"a ", 0, msg::OneLetter},
+        {" b", 0, msg::OneLetter},
     };
     for (const Case& c : cases) {
         DriveCheck r = checkDrive(cleanAnswer(c.typed), static_cast<int>(c.typed.size()));

@@ -1,8 +1,8 @@
 // The shadow buffer that cannot be allocated: the message on standard output and exit code 1.
 // This binary replaces the global operator new so that one allocation of the 2000-byte
 // buffer can be made to fail inside a death test.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <atomic>

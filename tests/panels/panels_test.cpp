@@ -22,7 +22,8 @@ class RecordingTerminal : public HeadlessTerminal {
 public:
     explicit RecordingTerminal(std::deque<int> keys = {}) : HeadlessTerminal(std::move(keys)) {
         for (int y = 1; y <= 25; ++y) {
-            for (int x = 1; x <= 80; ++x) console_.setCell(x, y, Cell{static_cast<std::uint8_t>('0' + x % 10), kBackground});
+            for (int x = 1; x <= 80; ++x)
+                console_.setCell(x, y, Cell{static_cast<std::uint8_t>('0' + x % 10), kBackground});
         }
     }
     void present() override {
@@ -39,19 +40,23 @@ TEST(DrawPanel, DrawsFrameInteriorAndShadowCellByCell) {
     RecordingTerminal t;
     drawPanel(t, 28, 13, 60, 21, 6);
     const Console& c = t.console();
-    const std::uint8_t frame = makeAttribute(14, 6);   // yellow on brown
+    const std::uint8_t frame = makeAttribute(14, 6);  // yellow on brown
     for (int y = 1; y <= 25; ++y) {
         for (int x = 1; x <= 80; ++x) {
             Cell want = original(x);
             if (x >= 28 && x <= 60 && y >= 13 && y <= 21) {
                 std::uint8_t ch = ' ';
                 const bool top = y == 13, bottom = y == 21, left = x == 28, right = x == 60;
-                if (top) ch = left ? 0xC9 : right ? 0xBB : 0xCD;
-                else if (bottom) ch = left ? 0xC8 : right ? 0xBC : 0xCD;
-                else if (left || right) ch = 0xBA;
+                if (top)
+                    ch = left ? 0xC9 : right ? 0xBB : 0xCD;
+                else if (bottom)
+                    ch = left ? 0xC8 : right ? 0xBC : 0xCD;
+                else if (left || right)
+                    ch = 0xBA;
                 want = Cell{ch, frame};
-            } else if (((x == 61 || x == 62) && y >= 14 && y <= 22) || (y == 22 && x >= 29 && x <= 62)) {
-                want.attr = 8;   // the shadow keeps the characters
+            } else if (((x == 61 || x == 62) && y >= 14 && y <= 22) ||
+                       (y == 22 && x >= 29 && x <= 62)) {
+                want.attr = 8;  // the shadow keeps the characters
             }
             ASSERT_EQ(c.cell(x, y), want) << "column " << x << ", row " << y;
         }
@@ -68,8 +73,11 @@ TEST(DrawPanel, OpensDownwardsOneRowPerPresentation) {
     // The two-row frame first, then one presentation per inserted row: 1 + (h - 1) frames.
     ASSERT_EQ(t.frames.size(), 1u + 7u);
     for (std::size_t i = 0; i < t.frames.size(); ++i) {
-        const int bottomRow = 14 + static_cast<int>(i);   // 1-based screen row of the bottom edge
-        EXPECT_EQ(static_cast<std::uint8_t>(t.frames[i][static_cast<std::size_t>(bottomRow - 1)][27]), 0xC8) << i;
+        const int bottomRow = 14 + static_cast<int>(i);  // 1-based screen row of the bottom edge
+        EXPECT_EQ(
+            static_cast<std::uint8_t>(t.frames[i][static_cast<std::size_t>(bottomRow - 1)][27]),
+            0xC8)
+            << i;
     }
 }
 
@@ -79,7 +87,7 @@ TEST(DrawPanel, ColourZeroGivesLightGreyOnBlack) {
     const Console& c = t.console();
     EXPECT_EQ(c.cell(5, 5), (Cell{0xC9, 0x07}));
     EXPECT_EQ(c.cell(20, 9), (Cell{0xBC, 0x07}));
-    EXPECT_EQ(c.cell(10, 7), (Cell{' ', 0x0E}));   // interior: yellow on black
+    EXPECT_EQ(c.cell(10, 7), (Cell{' ', 0x0E}));  // interior: yellow on black
     EXPECT_EQ(c.attribute(), 0x0E);
 }
 
@@ -88,7 +96,9 @@ TEST(DrawPanel, FullScreenPanelHasNoShadow) {
     drawPanel(t, 1, 1, 80, 25, 1);
     const Console& c = t.console();
     for (int y = 1; y <= 25; ++y) {
-        for (int x = 1; x <= 80; ++x) ASSERT_EQ(c.cell(x, y).attr, y == 1 || y == 25 || x == 1 || x == 80 ? 0x19 : 0x1E) << x << "," << y;
+        for (int x = 1; x <= 80; ++x)
+            ASSERT_EQ(c.cell(x, y).attr, y == 1 || y == 25 || x == 1 || x == 80 ? 0x19 : 0x1E)
+                << x << "," << y;
     }
     EXPECT_EQ(c.cell(80, 25).ch, 0xBC);
     EXPECT_EQ(c.window(), (Rect{2, 2, 79, 24}));
@@ -96,7 +106,7 @@ TEST(DrawPanel, FullScreenPanelHasNoShadow) {
 
 TEST(DrawPanel, ShadowBeyondTheScreenIsLeftOut) {
     RecordingTerminal t;
-    drawPanel(t, 60, 20, 79, 24, 4);       // shadow reaches column 81
+    drawPanel(t, 60, 20, 79, 24, 4);  // shadow reaches column 81
     EXPECT_EQ(t.console().cell(80, 22), original(80));
     EXPECT_EQ(t.console().cell(61, 25), original(61));
 }
@@ -117,13 +127,14 @@ TEST(PanelLine, CentresForAWidthOf26AndClearsTheRest) {
     };
     for (const auto& lc : cases) {
         RecordingTerminal t;
-        drawPanel(t, 28, 13, 60, 21, 6);     // 31-column interior
+        drawPanel(t, 28, 13, 60, 21, 6);  // 31-column interior
         t.console().gotoXY(5, 4);
         t.console().write("junk in the row");
         panelLine(t, lc.text, 4);
         const std::string row = t.console().rowText(17).substr(28, 31);
-        const std::string want = std::string(static_cast<std::size_t>(lc.firstColumn - 1), ' ') + lc.text +
-                                 std::string(31 - lc.text.size() - static_cast<std::size_t>(lc.firstColumn - 1), ' ');
+        const std::string want =
+            std::string(static_cast<std::size_t>(lc.firstColumn - 1), ' ') + lc.text +
+            std::string(31 - lc.text.size() - static_cast<std::size_t>(lc.firstColumn - 1), ' ');
         EXPECT_EQ(row, want) << lc.text.size() << " characters";
         EXPECT_EQ(t.console().cell(59, 17).attr, makeAttribute(14, 6));
     }
@@ -152,7 +163,7 @@ TEST(TitleBar, StartsA31CharacterTextAtColumn25) {
 
 TEST(TileBanner, TilesTheScreenFromRowTwo) {
     RecordingTerminal t;
-    const std::string text = "TARNBOX 1.0";   // 11 characters: 600 tiles of 15
+    const std::string text = "TARNBOX 1.0";  // 11 characters: 600 tiles of 15
     tileBanner(t, text, 1, 9);
     const Console& c = t.console();
     EXPECT_EQ(c.rowText(1), std::string(80, ' '));
@@ -162,7 +173,9 @@ TEST(TileBanner, TilesTheScreenFromRowTwo) {
     std::string tiling;
     for (int i = 0; i < 600; ++i) tiling += tile;
     for (int y = 2; y <= 25; ++y) {
-        EXPECT_EQ(c.rowText(y), tiling.substr(static_cast<std::size_t>(9000 - 40 - 24 * 80 + (y - 2) * 80), 80)) << y;
+        EXPECT_EQ(c.rowText(y),
+                  tiling.substr(static_cast<std::size_t>(9000 - 40 - 24 * 80 + (y - 2) * 80), 80))
+            << y;
     }
     for (int y = 1; y <= 25; ++y) ASSERT_EQ(c.cell(40, y).attr, makeAttribute(9, 1)) << y;
 }
@@ -174,19 +187,21 @@ TEST(ReadLine, StopsStoringAtTheLimit) {
     LineInput in = readLine(t, 7);
     EXPECT_EQ(in.text, "abcdefg");
     EXPECT_EQ(in.typed, 7);
-    EXPECT_EQ(t.console().rowText(2).substr(0, 11), "12abcdefg01");   // the 8th is not shown
+    EXPECT_EQ(t.console().rowText(2).substr(0, 11), "12abcdefg01");  // the 8th is not shown
 }
 
 TEST(ReadLine, RemovesWithBackspaceAndLeftAndIgnoresOtherExtendedKeys) {
     struct Case {
         std::deque<int> keys;
         std::string text;
-        std::string screen;   // columns 1..6 of row 1 afterwards
+        std::string screen;  // columns 1..6 of row 1 afterwards
     } cases[] = {
         {{'a', 'b', 'c', kExtended + scan::Left, kEnter}, "ab", "ab 456"},
         {{'a', 'b', 'c', kBackspace, kEnter}, "ab", "ab 456"},
         {{kBackspace, kExtended + scan::Left, 'x', kEnter}, "x", "x23456"},
-        {{'a', kExtended + scan::Up, kExtended + scan::F1, kExtended + scan::Delete, 'b', kEnter}, "ab", "ab3456"},
+        {{'a', kExtended + scan::Up, kExtended + scan::F1, kExtended + scan::Delete, 'b', kEnter},
+         "ab",
+         "ab3456"},
         {{kEsc, 'q', kEnter}, "\x1bq", "\x1bq3456"},
         {{kEnter}, "", "123456"},
     };
@@ -201,7 +216,9 @@ TEST(ReadLine, RemovesWithBackspaceAndLeftAndIgnoresOtherExtendedKeys) {
 }
 
 TEST(SqueezeBlanks, RemovesCodes9To13AndBlanksOnly) {
-    struct Case { std::string in, out; } cases[] = {
+    struct Case {
+        std::string in, out;
+    } cases[] = {
         {"", ""},
         {"      ", ""},
         {"My Disk", "MyDisk"},
@@ -231,8 +248,8 @@ TEST(SetCursorAndBeep, ReachTheTerminal) {
     EXPECT_EQ(t.console().cursorShape(), CursorShape::None);
     const std::size_t before = t.frames.size();
     beep(t, 980, 250);
-    pauseSeconds(t, 2);   // TARNBOX_TIME_SCALE=0 in the tests: neither waits
-    EXPECT_GT(t.frames.size(), before);   // both show the screen first
+    pauseSeconds(t, 2);                  // TARNBOX_TIME_SCALE=0 in the tests: neither waits
+    EXPECT_GT(t.frames.size(), before);  // both show the screen first
 }
 
 }  // namespace

@@ -17,8 +17,8 @@ long ticksToWait(int n, int startHundredths) {
         n,
         [&] {
             const long s = now / 100;
-            return TimeOfDay{static_cast<int>(s / 3600), static_cast<int>(s / 60 % 60), static_cast<int>(s % 60),
-                             static_cast<int>(now % 100)};
+            return TimeOfDay{static_cast<int>(s / 3600), static_cast<int>(s / 60 % 60),
+                             static_cast<int>(s % 60), static_cast<int>(now % 100)};
         },
         [&] {
             ++now;
@@ -28,21 +28,33 @@ long ticksToWait(int n, int startHundredths) {
 }
 
 TEST(WaitClockSeconds, CountsSecondChangesThenTheHundredths) {
-    struct Case { int n, start; long ticks; } cases[] = {
+    struct Case {
+        int n, start;
+        long ticks;
+    } cases[] = {
         {2, 0, 200}, {2, 50, 200}, {1, 99, 91}, {2, 95, 195}, {1, 90, 100}, {0, 40, 0}, {-1, 40, 0},
     };
-    for (auto c : cases) EXPECT_EQ(ticksToWait(c.n, c.start), c.ticks) << c.n << " from ." << c.start;
+    for (auto c : cases)
+        EXPECT_EQ(ticksToWait(c.n, c.start), c.ticks) << c.n << " from ." << c.start;
 }
 
 TEST(WaitClockSeconds, GivesUpOnAClockThatStandsStill) {
     long ticks = 0;
-    waitClockSeconds(1, [] { return TimeOfDay{1, 2, 3, 50}; }, [&] { ++ticks; });
+    waitClockSeconds(
+        1,
+        [] {
+            return TimeOfDay{1, 2, 3, 50};
+        },
+        [&] { ++ticks; });
     EXPECT_EQ(ticks, 3 * 400);
 }
 
 TEST(Environment, ReadsTheTimeScaleAndTheSoundSwitch) {
-    struct Case { const char* value; double scale; } scales[] = {
-        {"0", 0}, {"0.25", 0.25}, {"3", 3}, {"", 1}, {"fast", 1}, {"-2", 1}, {"1e9", 1000}};
+    struct Case {
+        const char* value;
+        double scale;
+    } scales[] = {{"0", 0},    {"0.25", 0.25}, {"3", 3},     {"", 1},
+                  {"fast", 1}, {"-2", 1},      {"1e9", 1000}};
     for (auto c : scales) {
         ::setenv("TARNBOX_TIME_SCALE", c.value, 1);
         EXPECT_DOUBLE_EQ(timeScale(), c.scale) << c.value;

@@ -14,20 +14,24 @@ namespace {
 Console patterned() {
     Console c;
     for (int y = 1; y <= 25; ++y) {
-        for (int x = 1; x <= 80; ++x) c.setCell(x, y, Cell{static_cast<std::uint8_t>('A' + (x + y) % 26), 0x1F});
+        for (int x = 1; x <= 80; ++x)
+            c.setCell(x, y, Cell{static_cast<std::uint8_t>('A' + (x + y) % 26), 0x1F});
     }
     return c;
 }
 
 std::string rowPart(const Console& c, int row, int from, int to) {
-    return c.rowText(row).substr(static_cast<std::size_t>(from - 1), static_cast<std::size_t>(to - from + 1));
+    return c.rowText(row).substr(static_cast<std::size_t>(from - 1),
+                                 static_cast<std::size_t>(to - from + 1));
 }
 
 TEST(Console, IgnoresPositionsOutsideTheWindow) {
     Console c;
-    c.setWindow(Rect{11, 6, 30, 10});   // 20 x 5
+    c.setWindow(Rect{11, 6, 30, 10});  // 20 x 5
     c.gotoXY(4, 3);
-    struct Case { int x, y; } outside[] = {{0, 1}, {1, 0}, {21, 1}, {1, 6}, {-3, 2}, {21, 6}};
+    struct Case {
+        int x, y;
+    } outside[] = {{0, 1}, {1, 0}, {21, 1}, {1, 6}, {-3, 2}, {21, 6}};
     for (auto p : outside) {
         c.gotoXY(p.x, p.y);
         EXPECT_EQ(c.whereX(), 4) << p.x << "," << p.y;
@@ -51,14 +55,14 @@ TEST(Console, RefusesWindowsBeyondTheScreenOrEmpty) {
 
 TEST(Console, WritesWithWrapAndScrollInsideTheWindow) {
     Console c = patterned();
-    c.setWindow(Rect{11, 6, 15, 7});   // 5 x 2
+    c.setWindow(Rect{11, 6, 15, 7});  // 5 x 2
     c.setAttribute(0x4E);
-    c.write("abcdefg");                // wraps after "abcde"
+    c.write("abcdefg");  // wraps after "abcde"
     EXPECT_EQ(rowPart(c, 6, 11, 15), "abcde");
     EXPECT_EQ(rowPart(c, 7, 11, 12), "fg");
     EXPECT_EQ(c.cell(12, 7).attr, 0x4E);
     EXPECT_EQ(c.whereX(), 3);
-    c.write("hij");                    // fills the last cell: the window scrolls at once
+    c.write("hij");  // fills the last cell: the window scrolls at once
     EXPECT_EQ(rowPart(c, 6, 11, 15), "fghij");
     EXPECT_EQ(rowPart(c, 7, 11, 15), "     ");
     EXPECT_EQ(c.cell(11, 7).attr, 0x4E);
@@ -76,17 +80,17 @@ TEST(Console, ActsOnBellBackspaceLineFeedAndCarriageReturn) {
     c.write("ab\a");
     EXPECT_EQ(c.bellCount(), 1);
     EXPECT_EQ(c.whereX(), 3);
-    EXPECT_EQ(c.rowText(1).substr(0, 3), "ab ");   // the bell is not written
+    EXPECT_EQ(c.rowText(1).substr(0, 3), "ab ");  // the bell is not written
     c.write("\b\b\b\b");
-    EXPECT_EQ(c.whereX(), 1);                      // not past column 1
+    EXPECT_EQ(c.whereX(), 1);  // not past column 1
     c.gotoXY(4, 1);
     c.write("\n");
-    EXPECT_EQ(c.whereX(), 4);                      // same column, next row
+    EXPECT_EQ(c.whereX(), 4);  // same column, next row
     EXPECT_EQ(c.whereY(), 2);
     c.write("x\r");
     EXPECT_EQ(c.whereX(), 1);
     EXPECT_EQ(c.cell(4, 2).ch, 'x');
-    c.write("\n\n");                               // the second scrolls
+    c.write("\n\n");  // the second scrolls
     EXPECT_EQ(c.whereY(), 3);
     EXPECT_EQ(c.cell(4, 1).ch, 'x');
 }
@@ -112,7 +116,8 @@ TEST(Console, ClearsTheWindowAndTheRestOfARow) {
     for (int y = 1; y <= 25; ++y) {
         for (int x = 1; x <= 80; ++x) {
             const bool inside = x >= 21 && x <= 40 && y >= 4 && y <= 8;
-            EXPECT_EQ(c.cell(x, y), (inside ? Cell{' ', 0x2A} : before.cell(x, y))) << x << "," << y;
+            EXPECT_EQ(c.cell(x, y), (inside ? Cell{' ', 0x2A} : before.cell(x, y)))
+                << x << "," << y;
         }
     }
 }
@@ -122,13 +127,13 @@ TEST(Console, InsertsALineInsideTheWindow) {
     Console c = before;
     c.setWindow(Rect{21, 4, 40, 8});
     c.setAttribute(0x30);
-    c.gotoXY(3, 2);   // screen row 5
+    c.gotoXY(3, 2);  // screen row 5
     c.insertLine();
     EXPECT_EQ(rowPart(c, 4, 21, 40), rowPart(before, 4, 21, 40));
     EXPECT_EQ(rowPart(c, 5, 21, 40), std::string(20, ' '));
     EXPECT_EQ(c.cell(21, 5).attr, 0x30);
     for (int y = 6; y <= 8; ++y) EXPECT_EQ(rowPart(c, y, 21, 40), rowPart(before, y - 1, 21, 40));
-    EXPECT_EQ(c.rowText(9), before.rowText(9));           // the window's last row was lost
+    EXPECT_EQ(c.rowText(9), before.rowText(9));  // the window's last row was lost
     EXPECT_EQ(rowPart(c, 6, 1, 20), rowPart(before, 6, 1, 20));
     EXPECT_EQ(c.whereY(), 2);
 }
@@ -146,13 +151,13 @@ TEST(Console, ReadsAndWritesRectanglesAndRefusesThoseBeyondTheScreen) {
 
     const Console before = c;
     std::vector<Cell> big(2000, Cell{'#', 0x4F});
-    for (Rect beyond : {Rect{61, 14, 81, 22}, Rect{2, 2, 82, 26}, Rect{0, 5, 3, 6}, Rect{5, 25, 6, 26},
-                        Rect{5, 5, 4, 5}}) {
+    for (Rect beyond : {Rect{61, 14, 81, 22}, Rect{2, 2, 82, 26}, Rect{0, 5, 3, 6},
+                        Rect{5, 25, 6, 26}, Rect{5, 5, 4, 5}}) {
         std::vector<Cell> out{Cell{'?', 1}};
         EXPECT_FALSE(c.readRect(beyond, out));
         EXPECT_FALSE(c.writeRect(beyond, big));
     }
-    EXPECT_FALSE(c.writeRect(Rect{1, 1, 3, 3}, std::vector<Cell>(8)));   // too few cells
+    EXPECT_FALSE(c.writeRect(Rect{1, 1, 3, 3}, std::vector<Cell>(8)));  // too few cells
     for (int y = 1; y <= 25; ++y) EXPECT_EQ(c.rowText(y), before.rowText(y));
 }
 
@@ -160,9 +165,9 @@ TEST(Console, SetsColoursAsTheTextModeDoes) {
     Console c;
     c.setAttribute(0xF4);
     c.setForeground(14);
-    EXPECT_EQ(c.attribute(), 0x7E);   // blink cleared, background kept
+    EXPECT_EQ(c.attribute(), 0x7E);  // blink cleared, background kept
     c.setBackground(15);
-    EXPECT_EQ(c.attribute(), 0x7E);   // 15 gives light grey
+    EXPECT_EQ(c.attribute(), 0x7E);  // 15 gives light grey
     c.setBackground(1);
     c.setForeground(0);
     EXPECT_EQ(c.attribute(), 0x10);
@@ -171,18 +176,18 @@ TEST(Console, SetsColoursAsTheTextModeDoes) {
 TEST(Console, WritesStreamsOverTheWholeScreenWithLineFeedAsNewLine) {
     Console c;
     c.setWindow(Rect{30, 10, 40, 12});
-    c.gotoXY(3, 2);   // screen (32, 11)
+    c.gotoXY(3, 2);  // screen (32, 11)
     c.writeStream("ab\ncd\te");
     EXPECT_EQ(rowPart(c, 11, 32, 33), "ab");
     EXPECT_EQ(rowPart(c, 12, 1, 9), "cd      e");
     EXPECT_EQ(c.window(), (Rect{30, 10, 40, 12}));
     EXPECT_EQ(c.screenY(), 12);
-    EXPECT_EQ(c.screenX(), 30);   // screen column 10 lies left of the window: clamped
+    EXPECT_EQ(c.screenX(), 30);  // screen column 10 lies left of the window: clamped
 
     Console s;
     s.gotoXY(1, 25);
     s.writeStream("last\nnext");
-    EXPECT_EQ(s.rowText(24).substr(0, 4), "last");   // the whole screen scrolled
+    EXPECT_EQ(s.rowText(24).substr(0, 4), "last");  // the whole screen scrolled
     EXPECT_EQ(s.rowText(25).substr(0, 4), "next");
 }
 
@@ -197,10 +202,13 @@ TEST(Console, TracksTheRowsThatChanged) {
 }
 
 TEST(CodePage437, MapsEveryByteToItsGlyphAndBack) {
-    struct Case { std::uint8_t byte; char32_t glyph; } known[] = {
-        {0xC9, U'╔'}, {0xBB, U'╗'}, {0xC8, U'╚'}, {0xBC, U'╝'}, {0xCD, U'═'}, {0xBA, U'║'},
-        {0x01, U'☺'}, {0x7F, U'⌂'}, {0x82, U'é'}, {0xB1, U'▒'}, {0xDB, U'█'}, {0xE1, U'ß'},
-        {0xFE, U'■'}, {0xFF, 0x00A0}, {'A', U'A'}, {0x00, U' '}};
+    struct Case {
+        std::uint8_t byte;
+        char32_t glyph;
+    } known[] = {{0xC9, U'╔'}, {0xBB, U'╗'},   {0xC8, U'╚'}, {0xBC, U'╝'},
+                 {0xCD, U'═'}, {0xBA, U'║'},   {0x01, U'☺'}, {0x7F, U'⌂'},
+                 {0x82, U'é'}, {0xB1, U'▒'},   {0xDB, U'█'}, {0xE1, U'ß'},
+                 {0xFE, U'■'}, {0xFF, 0x00A0}, {'A', U'A'},  {0x00, U' '}};
     for (auto k : known) EXPECT_EQ(cp437ToUnicode(k.byte), k.glyph) << int(k.byte);
     for (int b = 1; b < 256; ++b) {
         EXPECT_EQ(unicodeToCp437(cp437ToUnicode(static_cast<std::uint8_t>(b))), b) << b;

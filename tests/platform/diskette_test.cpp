@@ -13,20 +13,29 @@
 namespace tb {
 namespace {
 
-using testing::TempDir;
 using testing::readFile;
+using testing::TempDir;
 using testing::writeFile;
 namespace ds = diskstatus;
 
 TEST(MediumFormat, KnowsTheStandardSizesAndNothingElse) {
-    struct Case { std::uint64_t bytes; std::optional<MediumFormat> format; };
+    struct Case {
+        std::uint64_t bytes;
+        std::optional<MediumFormat> format;
+    };
     const Case cases[] = {
-        {163'840, MediumFormat{40, 1, 8}},    {184'320, MediumFormat{40, 1, 9}},
-        {368'640, MediumFormat{40, 2, 9}},    {737'280, MediumFormat{80, 2, 9}},
-        {1'228'800, MediumFormat{80, 2, 15}}, {1'474'560, MediumFormat{80, 2, 18}},
-        {1'511'424, MediumFormat{82, 2, 18}}, {1'638'400, MediumFormat{80, 2, 20}},
-        {1'763'328, MediumFormat{82, 2, 21}}, {2'949'120, MediumFormat{80, 2, 36}},
-        {0, std::nullopt},                    {1'474'561, std::nullopt},
+        {163'840, MediumFormat{40, 1, 8}},
+        {184'320, MediumFormat{40, 1, 9}},
+        {368'640, MediumFormat{40, 2, 9}},
+        {737'280, MediumFormat{80, 2, 9}},
+        {1'228'800, MediumFormat{80, 2, 15}},
+        {1'474'560, MediumFormat{80, 2, 18}},
+        {1'511'424, MediumFormat{82, 2, 18}},
+        {1'638'400, MediumFormat{80, 2, 20}},
+        {1'763'328, MediumFormat{82, 2, 21}},
+        {2'949'120, MediumFormat{80, 2, 36}},
+        {0, std::nullopt},
+        {1'474'561, std::nullopt},
         {512, std::nullopt},
     };
     for (const Case& c : cases) EXPECT_EQ(formatForSize(c.bytes), c.format) << c.bytes;
@@ -50,18 +59,22 @@ TEST(Faults, ParsesLinesAndSkipsWhatIsNotAFault) {
         "3 1 0x10\n"
         "  0 0 10\r\n"
         "\n"
-        "5 0 0x0B trailing\n"   // not three numbers alone
-        "6 1 0\n"               // status 0 is no fault
-        "7 2 4\n"               // no head 2
-        "8 0 0x1FF\n"           // not a status byte
+        "5 0 0x0B trailing\n"  // not three numbers alone
+        "6 1 0\n"              // status 0 is no fault
+        "7 2 4\n"              // no head 2
+        "8 0 0x1FF\n"          // not a status byte
         "9 1 0x80\n"
-        "4 0 0x0A 7");         // one damaged sector
+        "4 0 0x0A 7");  // one damaged sector
     EXPECT_EQ(faults, (std::vector<TrackFault>{
                           {3, 1, 0x10, 0}, {0, 0, 0x0A, 0}, {9, 1, 0x80, 0}, {4, 0, 0x0A, 7}}));
 }
 
 TEST(StatusMapping, ErrnoOfDeviceCalls) {
-    struct Case { int err; Transfer kind; std::uint8_t status; };
+    struct Case {
+        int err;
+        Transfer kind;
+        std::uint8_t status;
+    };
     const Case cases[] = {
         {0, Transfer::Read, ds::Ok},
         {ENOMEDIUM, Transfer::Read, ds::NotReady},
@@ -80,7 +93,11 @@ TEST(StatusMapping, ErrnoOfDeviceCalls) {
 }
 
 TEST(StatusMapping, ControllerResultRegisters) {
-    struct Case { std::vector<std::uint8_t> reply; std::uint8_t status; const char* what; };
+    struct Case {
+        std::vector<std::uint8_t> reply;
+        std::uint8_t status;
+        const char* what;
+    };
     const Case cases[] = {
         {{0x00, 0x00, 0x00, 0, 0, 2, 2}, ds::Ok, "normal termination"},
         {{0x40, 0x80, 0x00, 1, 0, 1, 2}, ds::Ok, "end of cylinder after the last sector"},

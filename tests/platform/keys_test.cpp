@@ -76,11 +76,23 @@ TEST(KeyDecoder, MapsSequencesToDosCodes) {
         {"e acute", "\xc3\xa9", {0x82}},
         {"double corner", "\xe2\x95\x94", {0xC9}},
         {"sharp s", "\xc3\x9f", {0xE1}},
-        {"no code page 437 form", "\xe2\x82\xac" "z", {'z'}},
+        {"no code page 437 form",
+         "\xe2\x82\xac"
+         "z",
+         {'z'}},
         {"glyph of a control code is no key", "\xe2\x98\xba", {}},
-        {"stray continuation byte", "\x80" "a", {'a'}},
-        {"invalid lead byte", "\xff" "a", {'a'}},
-        {"broken utf-8", "\xc3" "a", {'a'}},
+        {"stray continuation byte",
+         "\x80"
+         "a",
+         {'a'}},
+        {"invalid lead byte",
+         "\xff"
+         "a",
+         {'a'}},
+        {"broken utf-8",
+         "\xc3"
+         "a",
+         {'a'}},
     };
     for (const auto& c : cases) EXPECT_EQ(decode(c.bytes), c.keys) << c.name;
 }
@@ -100,7 +112,7 @@ TEST(KeyDecoder, CompletesSequencesFedByteByByteAcrossWaits) {
     d.feed(0x1b);
     d.elapse(30);
     d.feed('[');
-    d.elapse(30);   // 30 ms since the last byte: still waiting
+    d.elapse(30);  // 30 ms since the last byte: still waiting
     EXPECT_FALSE(d.hasKey());
     d.feed('A');
     ASSERT_TRUE(d.hasKey());

@@ -2,8 +2,8 @@
 // key script, standard streams to the model or to their fds; and opening without a terminal.
 #include "platform/terminal.h"
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -26,7 +26,7 @@ TEST(Terminal, PollsWithoutTakingTheKey) {
     EXPECT_TRUE(t.keyWaiting());
     EXPECT_TRUE(t.keyWaiting());
     EXPECT_EQ(t.readKey(), 0);
-    EXPECT_TRUE(t.keyWaiting());   // the scan code half is waiting
+    EXPECT_TRUE(t.keyWaiting());  // the scan code half is waiting
     EXPECT_EQ(t.readKey(), scan::Up);
     EXPECT_FALSE(t.keyWaiting());  // the script is used up: nothing waits
 }
@@ -59,7 +59,7 @@ TEST(Terminal, WritesStreamsUnchangedToTheirFdsOtherwise) {
     EXPECT_EQ(t.console().rowText(1), std::string(80, ' '));
 
     const int readOnly = ::open("/dev/null", O_RDONLY);
-    EXPECT_FALSE(t.writeStream(readOnly, "x"));   // the failure is reported
+    EXPECT_FALSE(t.writeStream(readOnly, "x"));  // the failure is reported
     ::close(readOnly);
 }
 

@@ -28,7 +28,8 @@ std::string findInPath(const std::string& name) {
     while (start <= dirs.size()) {
         std::size_t end = dirs.find(':', start);
         if (end == std::string::npos) end = dirs.size();
-        std::filesystem::path candidate = std::filesystem::path(dirs.substr(start, end - start)) / name;
+        std::filesystem::path candidate =
+            std::filesystem::path(dirs.substr(start, end - start)) / name;
         if (::access(candidate.c_str(), X_OK) == 0) return candidate.string();
         start = end + 1;
     }
@@ -37,7 +38,8 @@ std::string findInPath(const std::string& name) {
 
 const std::string& tmuxPath() {
     static const std::string path = findInPath("tmux");
-    if (path.empty()) throw std::runtime_error("tmux not found in PATH (scripts/setup.sh installs it)");
+    if (path.empty())
+        throw std::runtime_error("tmux not found in PATH (scripts/setup.sh installs it)");
     return path;
 }
 
@@ -128,7 +130,7 @@ void SgrState::apply(std::string_view params) {
                 colour = n[k + 2];
                 k += 2;
             } else if (n[k + 1] == 2 && k + 4 < n.size()) {
-                k += 4;   // direct colours have no PC number
+                k += 4;  // direct colours have no PC number
             } else {
                 ++k;
             }
@@ -162,7 +164,8 @@ Screen Screen::parse(std::string_view captured, int columns, int rows) {
             if (j < captured.size() && captured[j] == '[') {
                 std::size_t k = j + 1;
                 while (k < captured.size() && (captured[k] < 0x40 || captured[k] > 0x7E)) ++k;
-                if (k < captured.size() && captured[k] == 'm') sgr.apply(captured.substr(j + 1, k - j - 1));
+                if (k < captured.size() && captured[k] == 'm')
+                    sgr.apply(captured.substr(j + 1, k - j - 1));
                 i = k + 1;
             } else {
                 i = j + 1;
@@ -180,7 +183,8 @@ Screen Screen::parse(std::string_view captured, int columns, int rows) {
         i += static_cast<std::size_t>(len);
         if (b < 0x20) continue;
         if (row >= 1 && row <= rows && column >= 1 && column <= columns) {
-            ScreenCell& cell = screen.cells_[static_cast<std::size_t>((row - 1) * columns + column - 1)];
+            ScreenCell& cell =
+                screen.cells_[static_cast<std::size_t>((row - 1) * columns + column - 1)];
             cell = sgr.pen;
             cell.glyph = glyph;
         }
@@ -213,7 +217,8 @@ int Screen::background(int column, int row) const {
 std::string Screen::text(int row, int fromColumn, int toColumn) const {
     std::string out;
     if (row < 1 || row > rows_) return out;
-    for (int x = std::max(1, fromColumn); x <= std::min(columns_, toColumn); ++x) out += at(x, row).glyph;
+    for (int x = std::max(1, fromColumn); x <= std::min(columns_, toColumn); ++x)
+        out += at(x, row).glyph;
     return out;
 }
 
@@ -263,9 +268,14 @@ ScreenSession::ScreenSession(const LaunchOptions& o)
 
     // The program runs under env(1), so its environment is exactly what the options say,
     // whatever the tmux server inherited; tmux execs a command of several words directly.
-    std::vector<std::string> args{"new-session", "-d", "-s", "main", "-x", std::to_string(o.columns),
-                                  "-y", std::to_string(o.rows), "-c", o.cwd.string(), "--",
-                                  "/usr/bin/env", "-u", "TMUX", "-u", "TMUX_PANE"};
+    std::vector<std::string> args{"new-session", "-d",
+                                  "-s",          "main",
+                                  "-x",          std::to_string(o.columns),
+                                  "-y",          std::to_string(o.rows),
+                                  "-c",          o.cwd.string(),
+                                  "--",          "/usr/bin/env",
+                                  "-u",          "TMUX",
+                                  "-u",          "TMUX_PANE"};
     for (const auto& name : o.unsetEnv) {
         args.push_back("-u");
         args.push_back(name);
@@ -317,7 +327,8 @@ Screen ScreenSession::capture() const {
     // When the program has ended, tmux has scrolled the screen up one row to write its
     // "Pane is dead" line at the bottom: the screen as the program left it is then the last
     // row of the history and all rows but the last.
-    const std::string state = tmux({"display-message", "-p", "-t", "main", "#{pane_dead}#{alternate_on}"});
+    const std::string state =
+        tmux({"display-message", "-p", "-t", "main", "#{pane_dead}#{alternate_on}"});
     std::vector<std::string> args{"capture-pane", "-p", "-e", "-N", "-t", "main"};
     if (state.rfind("10", 0) == 0) {
         args.insert(args.end(), {"-S", "-1", "-E", std::to_string(rows_ - 2)});
@@ -358,9 +369,12 @@ std::optional<int> ScreenSession::waitForExit(std::chrono::milliseconds timeout)
     for (;;) {
         if (auto code = numberIn(statusFile_)) {
             // Let tmux take the pane's last output and its end before anyone captures.
-            waitFor([&](const Screen&) {
-                return tmux({"display-message", "-p", "-t", "main", "#{pane_dead}"}).rfind("1", 0) == 0;
-            }, 2s);
+            waitFor(
+                [&](const Screen&) {
+                    return tmux({"display-message", "-p", "-t", "main", "#{pane_dead}"})
+                               .rfind("1", 0) == 0;
+                },
+                2s);
             return code;
         }
         if (std::chrono::steady_clock::now() >= deadline) return std::nullopt;
@@ -376,7 +390,8 @@ bool ScreenSession::signal(int signalNumber) {
 }
 
 void ScreenSession::resize(int columns, int rows) {
-    tmux({"resize-window", "-t", "main", "-x", std::to_string(columns), "-y", std::to_string(rows)});
+    tmux(
+        {"resize-window", "-t", "main", "-x", std::to_string(columns), "-y", std::to_string(rows)});
     columns_ = columns;
     rows_ = rows;
 }

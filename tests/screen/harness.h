@@ -41,8 +41,8 @@ using namespace std::chrono_literals;
 
 // One cell as the terminal shows it, straight from the SGR sequences of capture-pane -e.
 struct ScreenCell {
-    std::string glyph = " ";   // the character, UTF-8
-    int fg = -1;               // terminal colour 0..255; -1 = the terminal's default
+    std::string glyph = " ";  // the character, UTF-8
+    int fg = -1;              // terminal colour 0..255; -1 = the terminal's default
     int bg = -1;
     bool bold = false;
     bool dim = false;
@@ -99,11 +99,11 @@ struct LaunchOptions {
     // A path, or a bare name looked up in build/bin and then build/tests.
     std::string program;
     std::vector<std::string> args;
-    std::filesystem::path cwd;                    // working folder (required)
+    std::filesystem::path cwd;  // working folder (required)
     // Added to the program's environment, replacing what is there. Defaults that these may
     // override: TARNBOX_TIME_SCALE=0, TARNBOX_SOUND=off, LANG=C.UTF-8, LC_ALL=C.UTF-8.
     std::map<std::string, std::string> env;
-    std::vector<std::string> unsetEnv;            // removed from the program's environment
+    std::vector<std::string> unsetEnv;  // removed from the program's environment
     int columns = 80;
     int rows = 25;
 };
@@ -114,7 +114,7 @@ public:
     // is missing or the session cannot be made. The program itself failing to start shows as
     // an exit code of 127 (waitForExit).
     explicit ScreenSession(const LaunchOptions& options);
-    ~ScreenSession();   // kills the private tmux server (and the program with it)
+    ~ScreenSession();  // kills the private tmux server (and the program with it)
     ScreenSession(const ScreenSession&) = delete;
     ScreenSession& operator=(const ScreenSession&) = delete;
 
@@ -152,8 +152,8 @@ private:
 
     std::string socket_;
     std::filesystem::path configFile_;
-    std::filesystem::path statusFile_;   // written by the launcher when the program has ended
-    std::filesystem::path pidFile_;      // the program's pid, written by the launcher
+    std::filesystem::path statusFile_;  // written by the launcher when the program has ended
+    std::filesystem::path pidFile_;     // the program's pid, written by the launcher
     int columns_, rows_;
 };
 

@@ -19,15 +19,15 @@ struct SgrCase {
 TEST(ScreenParse, TurnsSgrSequencesIntoPcColours) {
     const SgrCase cases[] = {
         {"X", -1, -1, false},
-        {"\x1b[34;43mX", 1, 6, false},            // terminal blue/yellow = PC blue/brown
-        {"\x1b[1;34mX", 9, -1, false},            // bold lifts to the bright colour
-        {"\x1b[94;41mX", 9, 4, false},            // aixterm bright foreground
+        {"\x1b[34;43mX", 1, 6, false},  // terminal blue/yellow = PC blue/brown
+        {"\x1b[1;34mX", 9, -1, false},  // bold lifts to the bright colour
+        {"\x1b[94;41mX", 9, 4, false},  // aixterm bright foreground
         {"\x1b[38;5;14m\x1b[48;5;6mX", 11, 3, false},
         {"\x1b[5;30;47mX", 0, 7, true},
-        {"\x1b[31m\x1b[0mX", -1, -1, false},      // reset
-        {"\x1b[7;32;40mX", 0, 2, false},          // reverse swaps
+        {"\x1b[31m\x1b[0mX", -1, -1, false},  // reset
+        {"\x1b[7;32;40mX", 0, 2, false},      // reverse swaps
         {"\x1b[31;5m\x1b[25;39mX", -1, -1, false},
-        {"\x1b[2;37;40mX", 8, 0, false},          // dim light grey is dark grey
+        {"\x1b[2;37;40mX", 8, 0, false},  // dim light grey is dark grey
     };
     for (const auto& c : cases) {
         Screen s = Screen::parse(c.captured, 80, 25);
@@ -39,11 +39,14 @@ TEST(ScreenParse, TurnsSgrSequencesIntoPcColours) {
 }
 
 TEST(ScreenParse, PlacesUtf8GlyphsByColumnAndRow) {
-    Screen s = Screen::parse("a\xe2\x95\x94" "b\n\x1b[44m \xc3\xa9\n", 5, 3);
+    Screen s = Screen::parse(
+        "a\xe2\x95\x94"
+        "b\n\x1b[44m \xc3\xa9\n",
+        5, 3);
     EXPECT_EQ(s.rowText(1), "a╔b  ");
     EXPECT_EQ(s.glyph(2, 2), "é");
     EXPECT_EQ(s.background(1, 2), 1);
-    EXPECT_EQ(s.background(3, 2), -1);   // missing cells stay default
+    EXPECT_EQ(s.background(3, 2), -1);  // missing cells stay default
     EXPECT_EQ(s.text(2, 2, 3), "é ");
     EXPECT_TRUE(s.contains("╔b"));
     EXPECT_FALSE(s.contains("b\n"));
@@ -53,8 +56,9 @@ TEST(ScreenParse, PlacesUtf8GlyphsByColumnAndRow) {
 TEST(ScreenSessionRun, TypesKeysReadsColoursAndCollectsTheExitCode) {
     testing::TempDir dir;
     LaunchOptions o("/bin/sh", dir.path(),
-                    {"-c", "printf '\\033[1;34;43mready\\033[0m %s\\n' \"$PROBE\"; pwd; read a; "
-                           "echo \"got:$a\"; read b; exit 3"});
+                    {"-c",
+                     "printf '\\033[1;34;43mready\\033[0m %s\\n' \"$PROBE\"; pwd; read a; "
+                     "echo \"got:$a\"; read b; exit 3"});
     o.env["PROBE"] = "probe-value";
     ScreenSession s(o);
     ASSERT_TRUE(s.waitForText("ready probe-value")) << s.capture().text();

@@ -41,12 +41,14 @@ int main(int argc, char** argv) {
     if (pid == 0) {
         sigprocmask(SIG_SETMASK, &old, nullptr);
         ::execvp(argv[3], argv + 3);
-        std::fprintf(stderr, "tb_screen_launch: cannot start %s: %s\n", argv[3], std::strerror(errno));
+        std::fprintf(stderr, "tb_screen_launch: cannot start %s: %s\n", argv[3],
+                     std::strerror(errno));
         ::_exit(127);
     }
     for (int sig : {SIGINT, SIGQUIT, SIGHUP, SIGTSTP, SIGTTOU, SIGTTIN}) ::signal(sig, SIG_IGN);
     sigprocmask(SIG_SETMASK, &old, nullptr);
-    if (!writeAtomically(argv[2], std::to_string(pid) + "\n")) std::perror("tb_screen_launch: pid file");
+    if (!writeAtomically(argv[2], std::to_string(pid) + "\n"))
+        std::perror("tb_screen_launch: pid file");
 
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0) {
@@ -56,6 +58,7 @@ int main(int argc, char** argv) {
         }
     }
     const int code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    if (!writeAtomically(argv[1], std::to_string(code) + "\n")) std::perror("tb_screen_launch: status file");
+    if (!writeAtomically(argv[1], std::to_string(code) + "\n"))
+        std::perror("tb_screen_launch: status file");
     return code;
 }

@@ -19,12 +19,14 @@ void drawColourChart(tb::Terminal& t) {
     tb::Console& c = t.console();
     for (int bg = 0; bg < 8; ++bg) {
         for (int fg = 0; fg < 16; ++fg) {
-            c.setCell(1 + fg * 3, 2 + bg, tb::Cell{static_cast<std::uint8_t>('A' + fg), tb::makeAttribute(fg, bg)});
+            c.setCell(1 + fg * 3, 2 + bg,
+                      tb::Cell{static_cast<std::uint8_t>('A' + fg), tb::makeAttribute(fg, bg)});
         }
     }
     for (int fg = 0; fg < 16; ++fg) {
-        c.setCell(1 + fg * 3, 11, tb::Cell{static_cast<std::uint8_t>('A' + fg),
-                                           static_cast<std::uint8_t>(tb::makeAttribute(fg, 0) | 0x80)});
+        c.setCell(1 + fg * 3, 11,
+                  tb::Cell{static_cast<std::uint8_t>('A' + fg),
+                           static_cast<std::uint8_t>(tb::makeAttribute(fg, 0) | 0x80)});
     }
     c.gotoXY(1, 13);
     c.write("press a key");

@@ -27,7 +27,8 @@ struct Corner {
 };
 
 void expectFrame(const Screen& s, int left, int top, int right, int bottom, int fg, int bg) {
-    const Corner corners[] = {{left, top, "╔"}, {right, top, "╗"}, {left, bottom, "╚"}, {right, bottom, "╝"}};
+    const Corner corners[] = {
+        {left, top, "╔"}, {right, top, "╗"}, {left, bottom, "╚"}, {right, bottom, "╝"}};
     for (const auto& c : corners) {
         EXPECT_EQ(s.glyph(c.x, c.y), c.glyph) << c.x << "," << c.y;
         EXPECT_EQ(s.foreground(c.x, c.y), fg) << c.x << "," << c.y;
@@ -65,11 +66,12 @@ TEST(PanelDemo, DrawsTheTitlePanelsAndReadsALine) {
     EXPECT_EQ(scr.foreground(75, 9), 10);
     EXPECT_EQ(scr.background(75, 9), 2);
     EXPECT_EQ(scr.text(6, 13, 37).find("TARNBOX Diskette"), 4u) << scr.rowText(6);
-    EXPECT_EQ(scr.foreground(17, 6), 14);   // title text yellow on red
-    EXPECT_EQ(scr.glyph(25, 10), "█");      // logo art white on green
+    EXPECT_EQ(scr.foreground(17, 6), 14);  // title text yellow on red
+    EXPECT_EQ(scr.glyph(25, 10), "█");     // logo art white on green
     EXPECT_EQ(scr.foreground(25, 10), 15);
     EXPECT_EQ(scr.background(25, 10), 2);
-    EXPECT_EQ(scr.text(14, 29, 59), "  " + std::string("       MAIN MENU     ") + std::string(8, ' '));
+    EXPECT_EQ(scr.text(14, 29, 59),
+              "  " + std::string("       MAIN MENU     ") + std::string(8, ' '));
     EXPECT_EQ(scr.foreground(36, 14), 14);
     EXPECT_EQ(scr.background(36, 14), 6);
 
@@ -85,9 +87,9 @@ TEST(PanelDemo, DrawsTheTitlePanelsAndReadsALine) {
         EXPECT_EQ(scr.foreground(x, 22), 8) << x;
         EXPECT_EQ(scr.glyph(x, 22), std::string(1, bannerAt(x, 22))) << x;
     }
-    EXPECT_EQ(scr.background(28, 22), 1);   // left of the shadow row: the banner
+    EXPECT_EQ(scr.background(28, 22), 1);  // left of the shadow row: the banner
     EXPECT_EQ(scr.background(63, 22), 1);
-    EXPECT_EQ(scr.background(61, 13), 2);   // above the strip: the logo panel
+    EXPECT_EQ(scr.background(61, 13), 2);  // above the strip: the logo panel
 
     // The line: Left and Backspace remove, an extended key is ignored.
     s.sendText("My Diskxy");
@@ -119,7 +121,7 @@ TEST(PanelDemo, LeavesRedirectedStandardOutputUnchanged) {
     const std::string demo = (testing::binDir().parent_path() / "tests" / "tb_panel_demo").string();
     ScreenSession s(LaunchOptions("/bin/sh", dir.path(), {"-c", "exec '" + demo + "' > out.txt"}));
     ASSERT_TRUE(s.waitForText("Disk File Name:"));
-    s.sendText("é x");   // typed UTF-8 is stored as code page 437
+    s.sendText("é x");  // typed UTF-8 is stored as code page 437
     s.sendKey("Enter");
     ASSERT_TRUE(s.waitForText("read: 'é x'")) << s.capture().text();
     s.sendKey("Enter");

@@ -4,7 +4,6 @@
 // TARNBOX while a child runs do not end it, that SIGTERM gives parked notes back, and what
 // Quit leaves behind.
 #include <gtest/gtest.h>
-
 #include <signal.h>
 
 #include <algorithm>

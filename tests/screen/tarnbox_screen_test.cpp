@@ -80,18 +80,24 @@ TEST(TarnboxScreen, MainScreenShowsBannerTitleBarAndThreePanels) {
 
     // Menu panel (28,13)-(60,21), brown, over the lower middle of the logo panel.
     expectFrame(scr, {28, 13, 60, 21, true, true}, {Yellow, Brown}, "menu panel");
-    const char* menuRows[] = {
-        "         MAIN MENU             ", "       =============           ",
-        "      (D) isk To File          ", "      (F) ile To Disk          ",
-        "      (E) rase Data            ", "      (Q) uit                  ",
-        "                               "};
+    const char* menuRows[] = {"         MAIN MENU             ", "       =============           ",
+                              "      (D) isk To File          ", "      (F) ile To Disk          ",
+                              "      (E) rase Data            ", "      (Q) uit                  ",
+                              "                               "};
     for (int r = 0; r < 7; ++r) EXPECT_EQ(scr.text(14 + r, 29, 59), menuRows[r]) << 14 + r;
     expectColours(scr, 31, 14, {Yellow, Brown}, "menu text");
     expectColours(scr, 35, 16, {Yellow, Brown}, "menu text");
 
     // Shadows: dark grey on black, keeping what lay beneath (the banner's characters).
-    for (auto [column, row] : {std::pair{61, 14}, {62, 22}, {29, 22}, {76, 10}, {77, 17},
-                               {21, 17}, {39, 6}, {40, 8}, {13, 13}}) {
+    for (auto [column, row] : {std::pair{61, 14},
+                               {62, 22},
+                               {29, 22},
+                               {76, 10},
+                               {77, 17},
+                               {21, 17},
+                               {39, 6},
+                               {40, 8},
+                               {13, 13}}) {
         expectColours(scr, column, row, {DarkGrey, Black}, "shadow");
     }
     expectColours(scr, 63, 22, {LightBlue, Blue}, "beyond the menu shadow");
@@ -119,7 +125,8 @@ TEST(TarnboxScreen, RefusedNameShowsItsMessageThenThePromptAgain) {
     s.sendKey("Enter");
     ASSERT_TRUE(s.waitForText("Invalid filename")) << s.capture().text();
     Screen refused = s.capture();
-    EXPECT_EQ(refused.text(18, 29, 59), "       Invalid filename        ");  // 23 characters from column 2
+    EXPECT_EQ(refused.text(18, 29, 59),
+              "       Invalid filename        ");  // 23 characters from column 2
     EXPECT_EQ(refused.text(19, 29, 59), std::string(31, ' '));
     expectColours(refused, 35, 18, {Yellow, Brown}, "message");
 

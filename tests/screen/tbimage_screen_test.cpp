@@ -10,9 +10,9 @@
 namespace tb::screen {
 namespace {
 
-using testing::TempDir;
 using testing::fixtureDir;
 using testing::readFile;
+using testing::TempDir;
 using testing::writeFile;
 
 LaunchOptions capture(const TempDir& dir, const std::string& scale) {

@@ -60,8 +60,8 @@ std::vector<std::string> buildEnvironment(const RunOptions& o) {
 
 RunResult runProgram(const std::string& program, const std::vector<std::string>& args,
                      const RunOptions& options) {
-    std::string path = program.find('/') == std::string::npos ? (binDir() / program).string()
-                                                              : program;
+    std::string path =
+        program.find('/') == std::string::npos ? (binDir() / program).string() : program;
     int in[2], out[2], err[2];
     if (::pipe(in) || ::pipe(out) || ::pipe(err)) throw std::runtime_error("pipe failed");
     std::vector<std::string> envStrings = buildEnvironment(options);
@@ -114,8 +114,8 @@ RunResult runProgram(const std::string& program, const std::vector<std::string>&
         for (int i = 0; i < n; ++i) {
             if (!fds[i].revents) continue;
             if (fds[i].fd == inFd) {
-                ssize_t w = ::write(inFd, options.stdinText.data() + fed,
-                                    options.stdinText.size() - fed);
+                ssize_t w =
+                    ::write(inFd, options.stdinText.data() + fed, options.stdinText.size() - fed);
                 if (w > 0) fed += static_cast<std::size_t>(w);
                 if (w < 0 || fed == options.stdinText.size()) {
                     ::close(inFd);

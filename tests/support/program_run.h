@@ -28,17 +28,17 @@ private:
 };
 
 struct RunResult {
-    int exitCode = -1;       // exit code, or 128 + signal number
-    std::string out;         // standard output
-    std::string err;         // standard error
+    int exitCode = -1;  // exit code, or 128 + signal number
+    std::string out;    // standard output
+    std::string err;    // standard error
 };
 
 struct RunOptions {
-    std::filesystem::path cwd;                   // working directory (required)
-    std::map<std::string, std::string> env;      // added to (or replacing) the environment
-    std::vector<std::string> unsetEnv;           // removed from the environment
-    std::string stdinText;                       // fed to standard input, then EOF
-    int timeoutSeconds = 60;                     // killed (SIGKILL) after this
+    std::filesystem::path cwd;               // working directory (required)
+    std::map<std::string, std::string> env;  // added to (or replacing) the environment
+    std::vector<std::string> unsetEnv;       // removed from the environment
+    std::string stdinText;                   // fed to standard input, then EOF
+    int timeoutSeconds = 60;                 // killed (SIGKILL) after this
 };
 
 // Runs program (a path, or a name looked up in binDir()) with args; no shell involved.
