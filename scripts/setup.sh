@@ -3,7 +3,7 @@
 # As a user who is not root, prints the command to run instead.
 set -euo pipefail
 packages=(cmake g++ ninja-build pkg-config libncurses-dev libgtest-dev libbenchmark-dev tmux
-          mtools dosfstools gzip strace)
+          mtools dosfstools gzip strace clang-format)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
