@@ -10,6 +10,7 @@
 #include "archiver/run_state.h"
 #include "archiver/update.h"
 #include "platform/dosfs.h"
+#include "platform/signals.h"
 
 namespace tb::archiver {
 
@@ -126,7 +127,15 @@ int runArchiver(Terminal& terminal, const std::vector<std::string>& args) {
         return runParsed(run);
     } catch (const FatalExit& exit) {
         return exit.code;
+    } catch (const ProgramEnd&) {
+        // SIGTERM or SIGHUP seen inside a key wait: the same end as at a block or file wait.
+        try {
+            run.fatalError(17);
+        } catch (const FatalExit& exit) {
+            return exit.code;
+        }
     }
+    return 2;
 }
 
 }  // namespace tb::archiver

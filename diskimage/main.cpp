@@ -31,8 +31,12 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "tbimage: %s\n", error.c_str());
         return diskimage::kExitFailed;
     }
-    std::unique_ptr<DisketteDrive> drive = openDrive(invocation->drive);
-    int code = diskimage::runTbimage(*terminal, *drive, *invocation, runCommandLine);
-    terminal->shutdown();
-    return code;
+    try {
+        std::unique_ptr<DisketteDrive> drive = openDrive(invocation->drive);
+        const int code = diskimage::runTbimage(*terminal, *drive, *invocation, runCommandLine);
+        terminal->shutdown();
+        return code;
+    } catch (const ProgramEnd& end) {
+        return end.code;
+    }
 }

@@ -1,23 +1,10 @@
 // TARNBOX: the main menu of the diskette bank, run in the Storage folder.
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 
 #include "menu/mainmenu.h"
 #include "platform/signals.h"
 #include "platform/terminal.h"
-
-namespace {
-
-// The menu while it runs, for the exit handler: SIGTERM or SIGHUP end the program from inside
-// a wait (std::exit), and notes parked around tbclone must get their name back even then.
-tb::menu::Menu* runningMenu = nullptr;
-
-void giveBackNotesOnExit() {
-    if (runningMenu) runningMenu->giveBackNotes();
-}
-
-}  // namespace
 
 int main() {
     std::string error;
@@ -28,11 +15,13 @@ int main() {
         return 1;
     }
     tb::installSignalFlags();
-    tb::menu::Menu menu(*terminal);
-    runningMenu = &menu;
-    std::atexit(giveBackNotesOnExit);
-    int code = menu.run();
-    runningMenu = nullptr;
-    terminal->shutdown();
-    return code;
+    try {
+        // The menu gives parked notes their name back when it goes, on every way out.
+        tb::menu::Menu menu(*terminal);
+        const int code = menu.run();
+        terminal->shutdown();
+        return code;
+    } catch (const tb::ProgramEnd& end) {
+        return end.code;
+    }
 }

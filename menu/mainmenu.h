@@ -26,12 +26,15 @@ public:
 
     // Works on the current directory (the Storage). The runner defaults to runCommandLine.
     explicit Menu(Terminal& terminal, CommandRunner runner = {});
+    // Gives parked notes their name back (giveBackNotes), also when a signal ends the program.
+    ~Menu() { giveBackNotes(); }
+    Menu(const Menu&) = delete;
+    Menu& operator=(const Menu&) = delete;
 
     // Draws the main screen and runs the key loop until Quit; returns kQuitExitCode.
     int run();
 
     // Gives notes parked by File To Disk their name back, when no "logofile" is in the way.
-    // For a program that ends early (SIGTERM or SIGHUP): call it from an exit handler.
     void giveBackNotes() { parking_.giveBack(); }
 
     // The main screen: banner, title bar, title, logo and menu panels. Leaves the menu panel's

@@ -9,6 +9,7 @@
 
 #include "platform/clock.h"
 #include "platform/keys.h"
+#include "platform/signals.h"
 #include "platform/terminal.h"
 
 namespace tb {
@@ -38,7 +39,7 @@ void drawShadow(Terminal& t, int left, int top, int right, int bottom) {
     } catch (const std::bad_alloc&) {
         static const char kMessage[] = "Not enough memory to allocate buffer\n";
         t.writeStream(1, kMessage);
-        std::exit(1);
+        throw ProgramEnd{1};
     }
     const Rect r{left + 1, top + 1, right + 2, bottom + 1};
     if (r.left > r.right || r.top > r.bottom || r.cells() > kShadowCells) return;

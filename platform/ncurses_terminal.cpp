@@ -79,7 +79,6 @@ wchar_t asciiFallback(std::uint8_t c) {
 
 class NcursesTerminal;
 NcursesTerminal* liveTerminal = nullptr;
-void restoreAtExit();
 
 class NcursesTerminal final : public Terminal {
 public:
@@ -124,10 +123,6 @@ private:
     bool endOfInput_ = false;
     int escAfterEnd_ = 0;
 };
-
-void restoreAtExit() {
-    if (liveTerminal) liveTerminal->shutdown();
-}
 
 bool NcursesTerminal::setUp(std::string& error) {
     struct stat st {};
@@ -355,7 +350,7 @@ int NcursesTerminal::nextKey(int timeoutMs) {
         if (++escAfterEnd_ > kEscAfterEndOfInput) {
             shutdown();
             std::fputs("The terminal's input has ended.\n", stderr);
-            std::exit(1);
+            throw ProgramEnd{1};
         }
         return kEsc;
     }
@@ -384,7 +379,7 @@ int NcursesTerminal::nextKey(int timeoutMs) {
             reportedMs_ = since;
         }
         if (decoder_.hasKey()) return decoder_.take();
-        exitOnTermination();
+        endOnTermination();
         present();  // picks up a resize while waiting
         if (timeoutMs >= 0 &&
             std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count() >=
@@ -485,11 +480,6 @@ std::unique_ptr<Terminal> openTerminal(KeysNeeded keys, std::string& error) {
             return std::make_unique<HeadlessTerminal>(std::deque<int>{}, false);
         }
         return nullptr;
-    }
-    static bool atexitInstalled = false;
-    if (!atexitInstalled) {
-        std::atexit(restoreAtExit);
-        atexitInstalled = true;
     }
     liveTerminal = t.get();
     t->present();

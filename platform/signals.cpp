@@ -4,7 +4,6 @@
 #include <signal.h>
 
 #include <atomic>
-#include <cstdlib>
 
 namespace tb {
 
@@ -43,8 +42,8 @@ bool takeInterrupt() { return interruptFlag.exchange(0) != 0; }
 bool terminationRequested() { return terminationFlag != 0; }
 int terminationSignal() { return terminationFlag; }
 
-void exitOnTermination() {
-    if (terminationFlag) std::exit(128 + terminationFlag);
+void endOnTermination() {
+    if (terminationFlag) throw ProgramEnd{128 + terminationFlag};
 }
 
 void installResizeFlag() { install(SIGWINCH, onResize); }

@@ -12,11 +12,18 @@ bool takeInterrupt();
 bool terminationRequested();
 // The number of the terminating signal that arrived, or 0.
 int terminationSignal();
-// When SIGTERM or SIGHUP has arrived: ends the program with std::exit(128 + signal), so the
-// atexit handlers run (the terminal is restored by one). Otherwise returns. Every wait of the
-// terminal (key reads, delays, beeps, pauses) calls it; a program with files to clean up
-// registers that cleanup with std::atexit or checks terminationRequested() itself.
-void exitOnTermination();
+// Thrown to end a program from inside a wait; main catches it and returns code. The stack
+// unwinds on the way, so the objects that own the terminal, parked notes and work files
+// restore them in their destructors.
+struct ProgramEnd {
+    int code;
+};
+
+// When SIGTERM or SIGHUP has arrived: throws ProgramEnd{128 + signal}. Otherwise returns.
+// Every wait of the terminal (key reads, delays, beeps, pauses) calls it; a program with files
+// to clean up owns them in objects that do it on destruction, or checks terminationRequested()
+// itself.
+void endOnTermination();
 
 // SIGWINCH as a flag, for the renderer: installResizeFlag() once, takeResize() clears it.
 void installResizeFlag();

@@ -25,7 +25,7 @@ constexpr auto kStreamPresentEvery = std::chrono::milliseconds(30);
 }  // namespace
 
 int Terminal::readKey() {
-    exitOnTermination();
+    endOnTermination();
     if (pendingScan_ >= 0) {
         const int s = pendingScan_;
         pendingScan_ = -1;
@@ -36,7 +36,7 @@ int Terminal::readKey() {
     peeked_ = -1;
     while (k < 0) {
         k = nextKey(-1);
-        exitOnTermination();
+        endOnTermination();
     }
     if (k >= kExtended) {
         pendingScan_ = k - kExtended;
@@ -46,7 +46,7 @@ int Terminal::readKey() {
 }
 
 bool Terminal::keyWaiting() {
-    exitOnTermination();
+    endOnTermination();
     if (pendingScan_ >= 0 || peeked_ >= 0) return true;
     present();
     peeked_ = nextKey(0);
@@ -54,7 +54,7 @@ bool Terminal::keyWaiting() {
 }
 
 void Terminal::delay(int ms) {
-    exitOnTermination();
+    endOnTermination();
     present();
     const double scale = timeScale();
     if (ms <= 0 || scale <= 0) return;
@@ -66,7 +66,7 @@ void Terminal::delay(int ms) {
         if (now >= end) break;
         const auto left = std::chrono::duration_cast<std::chrono::microseconds>(end - now);
         ::usleep(static_cast<useconds_t>(std::min<long long>(left.count(), kWaitSliceMs * 1000)));
-        exitOnTermination();
+        endOnTermination();
     }
 }
 

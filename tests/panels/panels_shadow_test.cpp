@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "panels/panels.h"
+#include "platform/signals.h"
 #include "platform/terminal.h"
 #include "tests/support/program_run.h"
 
@@ -39,7 +40,11 @@ TEST(DrawShadowDeathTest, EndsWithTheMessageWhenTheBufferCannotBeHad) {
             ::dup2(fd, 1);
             HeadlessTerminal t({}, false);
             failShadowBuffer = true;
-            drawPanel(t, 28, 13, 60, 21, 6);
+            try {
+                drawPanel(t, 28, 13, 60, 21, 6);
+            } catch (const ProgramEnd& end) {
+                std::_Exit(end.code);  // as main would return it
+            }
         },
         ::testing::ExitedWithCode(1), "");
     EXPECT_EQ(testing::readFile(out), "Not enough memory to allocate buffer\n");

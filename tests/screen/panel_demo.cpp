@@ -9,6 +9,7 @@
 
 #include "menu/mainmenu.h"
 #include "panels/panels.h"
+#include "platform/signals.h"
 #include "platform/terminal.h"
 
 namespace {
@@ -41,31 +42,35 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s\n", error.c_str());
         return 1;
     }
-    if (argc > 1 && std::string(argv[1]) == "colours") {
-        drawColourChart(*t);
+    try {
+        if (argc > 1 && std::string(argv[1]) == "colours") {
+            drawColourChart(*t);
+            t->readKey();
+            return 0;
+        }
+        tb::menu::Menu(*t).drawMainScreen();
+        tb::panelLine(*t, "  Disk File Name:              ", 3);
+        tb::panelLine(*t, "  press ENTER to confirm       ", 5);
+        tb::panelLine(*t, "", 6);
+        tb::setCursor(*t, tb::CursorShape::Normal);
+        t->console().gotoXY(19, 3);
+        tb::LineInput line = tb::readLine(*t, 15);
+        tb::setCursor(*t, tb::CursorShape::None);
+        tb::panelLine(*t, "  read: '" + line.text + "'", 5);
+        tb::panelLine(*t, "  typed: " + std::to_string(line.typed) + ", press a key", 6);
         t->readKey();
-        return 0;
-    }
-    tb::menu::Menu(*t).drawMainScreen();
-    tb::panelLine(*t, "  Disk File Name:              ", 3);
-    tb::panelLine(*t, "  press ENTER to confirm       ", 5);
-    tb::panelLine(*t, "", 6);
-    tb::setCursor(*t, tb::CursorShape::Normal);
-    t->console().gotoXY(19, 3);
-    tb::LineInput line = tb::readLine(*t, 15);
-    tb::setCursor(*t, tb::CursorShape::None);
-    tb::panelLine(*t, "  read: '" + line.text + "'", 5);
-    tb::panelLine(*t, "  typed: " + std::to_string(line.typed) + ", press a key", 6);
-    t->readKey();
 
-    tb::resetConsole(*t);
-    t->console().clearWindow();
-    tb::setCursor(*t, tb::CursorShape::Normal);
-    if (!t->writeStream(1, "typed: " + line.text + "\n")) {
+        tb::resetConsole(*t);
+        t->console().clearWindow();
+        tb::setCursor(*t, tb::CursorShape::Normal);
+        if (!t->writeStream(1, "typed: " + line.text + "\n")) {
+            t->shutdown();
+            std::perror("tb_panel_demo: standard output");
+            return 1;
+        }
         t->shutdown();
-        std::perror("tb_panel_demo: standard output");
-        return 1;
+        return line.typed;
+    } catch (const tb::ProgramEnd& end) {
+        return end.code;
     }
-    t->shutdown();
-    return line.typed;
 }
