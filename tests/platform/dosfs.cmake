@@ -7,3 +7,4 @@ set_target_properties(shell_probe PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BI
 tb_test(shell_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/shell_test.cpp
         DEPS tb_shell tb_console tb_testsupport)
 add_dependencies(shell_test shell_probe)
+tb_test(files_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/files_test.cpp DEPS tb_dosfs tb_testsupport)
