@@ -18,11 +18,12 @@ sub seed { $state = $_[0] % 2147483646 + 1; }
 sub next31 { $state = $state * 48271 % 2147483647; return $state; }
 sub below { return next31() % $_[0]; }
 # A size between low and high, many small and a few large (the product of two even draws).
-# Only additions, products and one division of integers: the same result on every machine.
+# Integers alone, so that the result is the same on every machine.
 sub sizeBetween {
+    use integer;
     my ($low, $high) = @_;
     my $range = $high - $low;
-    return $low + int(below($range) * below($range) / $range);
+    return $low + below($range) * below($range) / $range;
 }
 
 # --- Text ---------------------------------------------------------------------------------------
