@@ -4,6 +4,8 @@
 set -euo pipefail
 packages=(cmake g++ ninja-build pkg-config libncurses-dev libgtest-dev libbenchmark-dev tmux
           mtools dosfstools gzip strace clang-format)
+# The benchmark's peak memory comes from /usr/bin/time.
+packages+=(time)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
