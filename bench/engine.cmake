@@ -1,7 +1,11 @@
 # Speed of the coding engine on the test diskettes, beside gzip -6 and gzip -d on the same images.
 add_executable(engine_bench ${CMAKE_CURRENT_LIST_DIR}/engine_bench.cpp)
 target_link_libraries(engine_bench PRIVATE tb_engine benchmark::benchmark)
-target_compile_definitions(engine_bench PRIVATE TB_BENCH_FIXTURE_DIR="${TB_FIXTURE_DIR}")
+# Its scratch files (gzip's output) go to the build folder, not /tmp.
+set(TB_BENCH_SCRATCH_DIR ${CMAKE_BINARY_DIR}/bench/scratch)
+file(MAKE_DIRECTORY ${TB_BENCH_SCRATCH_DIR})
+target_compile_definitions(engine_bench PRIVATE TB_BENCH_FIXTURE_DIR="${TB_FIXTURE_DIR}"
+                           TB_BENCH_SCRATCH_DIR="${TB_BENCH_SCRATCH_DIR}")
 tb_set_options(engine_bench)
 set_target_properties(engine_bench PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
 add_dependencies(engine_bench test_diskettes)

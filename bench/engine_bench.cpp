@@ -124,7 +124,8 @@ bool runCommand(const std::vector<std::string>& args, const std::string& in,
 
 void gzipImage(benchmark::State& state, std::string name, bool decompress) {
     std::string image = imagePath(name);
-    std::string packed = "/tmp/tb-bench-" + std::to_string(getpid()) + "-" + name + ".gz";
+    std::string packed = std::string(TB_BENCH_SCRATCH_DIR) + "/tb-bench-" +
+                         std::to_string(getpid()) + "-" + name + ".gz";
     std::size_t size = readImage(name).size();
     if (!runCommand({"gzip", "-6", "-c"}, image, packed)) {
         state.SkipWithError("gzip could not run");

@@ -19,7 +19,9 @@ for tool in "$tbcrush" /usr/bin/time gzip; do
 done
 [ -f "$fixtures/fd-docs.img" ] || { echo "$0: no test diskettes in $fixtures" >&2; exit 1; }
 
-work=$(mktemp -d)
+# Scratch files (copies, archives, the 100 MB file) go under the build folder, not /tmp.
+mkdir -p "$build/bench"
+work=$(mktemp -d "$(realpath "$build/bench")/scratch.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 cd "$work"
 unset TMP MOXEN

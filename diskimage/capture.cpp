@@ -1,7 +1,5 @@
 // Diskette to image: the operation panel, the probes, the pass over every track side into the
 // image file, the give-up rules, and the hand-over of the image to the archiver.
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -11,6 +9,7 @@
 #include "diskimage/transfer.h"
 #include "panels/panels.h"
 #include "platform/dosfs.h"
+#include "platform/fd.h"
 #include "platform/keys.h"
 #include "platform/shell.h"
 #include "platform/terminal.h"
@@ -38,18 +37,6 @@ bool operationPanel(Terminal& t) {
     return false;
 }
 
-// Writes all of the buffer; false (errno set) when the file takes less.
-bool writeAll(int fd, const std::vector<std::uint8_t>& buffer) {
-    std::size_t done = 0;
-    while (done < buffer.size()) {
-        ssize_t n = ::write(fd, buffer.data() + done, buffer.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
 // The image file of one capture. An image of that name that was there before is never
 // replaced, written or deleted: its first write fails instead.
 class ImageFile {
@@ -61,20 +48,16 @@ public:
         int fd = dosfs::createExclusive(name_);
         if (fd == -EEXIST) return 0;
         if (fd < 0) return -fd;
-        fd_ = fd;
+        fd_.reset(fd);
         ours_ = true;
         return 0;
     }
+    // False when the file takes less than all of the buffer.
     bool write(const std::vector<std::uint8_t>& buffer) {
-        return fd_ >= 0 && writeAll(fd_, buffer);
+        return fd_.valid() && fd::writeAll(fd_.get(), buffer.data(), buffer.size()) == 0;
     }
     // False when closing reports that written data were lost.
-    bool close() {
-        if (fd_ < 0) return true;
-        int rc = ::close(fd_);
-        fd_ = -1;
-        return rc == 0;
-    }
+    bool close() { return fd_.close() == 0; }
     void remove() {
         close();
         if (ours_) dosfs::remove(name_);
@@ -83,7 +66,7 @@ public:
 
 private:
     std::string name_;
-    int fd_ = -1;
+    fd::UniqueFd fd_;
     bool ours_ = false;
 };
 

@@ -1,16 +1,13 @@
 // Image to diskettes: for each copy the panel, the target checks, the pass over every track
 // side with its write-protection and no-disk restarts, the partial copy and the reports.
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 
 #include "diskimage/geometry.h"
 #include "diskimage/screen.h"
 #include "diskimage/transfer.h"
 #include "panels/panels.h"
 #include "platform/dosfs.h"
+#include "platform/fd.h"
 #include "platform/keys.h"
 #include "platform/terminal.h"
 
@@ -19,36 +16,6 @@ namespace tb::diskimage {
 namespace {
 
 constexpr int kErrorLimit = 18;
-
-// Closes the descriptor it holds when it goes.
-class OpenFile {
-public:
-    explicit OpenFile(int fd = -1) : fd_(fd) {}
-    ~OpenFile() { reset(); }
-    OpenFile(const OpenFile&) = delete;
-    OpenFile& operator=(const OpenFile&) = delete;
-    int fd() const { return fd_; }
-    void reset(int fd = -1) {
-        if (fd_ >= 0) ::close(fd_);
-        fd_ = fd;
-    }
-
-private:
-    int fd_;
-};
-
-// Fills as much of the buffer as the file still holds: bytes read, or -1 on a failure.
-long readUpTo(int fd, std::vector<std::uint8_t>& buffer) {
-    std::size_t done = 0;
-    while (done < buffer.size()) {
-        ssize_t n = ::read(fd, buffer.data() + done, buffer.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return -1;
-        if (n == 0) break;
-        done += static_cast<std::size_t>(n);
-    }
-    return static_cast<long>(done);
-}
 
 // Any key but Enter at a prompt ends the run.
 bool confirmed(Terminal& t) {
@@ -123,15 +90,15 @@ PassResult writeCopy(Terminal& t, DisketteDrive& drive, const DiskGeometry& g,
     bool restart = true;
     while (restart) {
         restart = false;
-        if (::lseek(imageFd, 0, SEEK_SET) < 0) {
+        if (fd::seekTo(imageFd, 0) != 0) {
             showAt(t, 30, 20, "read() failed");
             return {Pass::Exit, kExitImageFile, result.errors};
         }
         for (int track = 0; track <= g.lastTrack && !restart; ++track) {
             for (int head = 0; head < g.heads && !restart; ++head) {
                 std::fill(buffer.begin(), buffer.end(), 0);
-                long got = readUpTo(imageFd, buffer);
-                if (got < 0) {
+                std::size_t got = 0;
+                if (fd::readUpTo(imageFd, buffer.data(), buffer.size(), got) != 0) {
                     showAt(t, 30, 20, "read() failed");
                     return {Pass::Exit, kExitImageFile, result.errors};
                 }
@@ -200,13 +167,13 @@ int runRestore(Terminal& t, DisketteDrive& drive, const RestoreRequest& r) {
                 showAt(t, 2, 3, " Image file open failed ! ");
                 return kExitFailed;
             }
-            OpenFile file(fd);
-            struct stat st {};
-            if (::fstat(fd, &st) != 0) {
+            fd::UniqueFd file(fd);
+            std::optional<std::uint64_t> size = fd::sizeOf(file.get());
+            if (!size) {
                 showAt(t, 2, 3, " filelength failed.\n");
                 return kExitFailed;
             }
-            imageSize = static_cast<std::uint64_t>(st.st_size);
+            imageSize = *size;
         }
 
         std::optional<ImageGeometry> sized = geometryForImageSize(imageSize);
@@ -233,8 +200,8 @@ int runRestore(Terminal& t, DisketteDrive& drive, const RestoreRequest& r) {
 
         panelLine(t, " Restoring data to Disk, wait ", 4);
         for (int row = 5; row <= 7; ++row) panelLine(t, "", row);
-        OpenFile image(dosfs::openRead(imageName));
-        if (image.fd() < 0) {
+        fd::UniqueFd image(dosfs::openRead(imageName));
+        if (!image) {
             showAt(t, 2, 5, "open() failed\n");
             return kExitFailed;
         }
@@ -246,7 +213,7 @@ int runRestore(Terminal& t, DisketteDrive& drive, const RestoreRequest& r) {
         useColours(t, kYellow, kBrown);
 
         PassResult pass =
-            writeCopy(t, drive, g, read->trackBuffer, image.fd(), imageName, copy, r.copies);
+            writeCopy(t, drive, g, read->trackBuffer, image.get(), imageName, copy, r.copies);
         if (pass.outcome == Pass::Exit) return pass.exitCode;
         if (pass.outcome == Pass::Partial) continue;
 

@@ -27,9 +27,6 @@
 #include "platform/signals.h"
 #include "platform/terminal.h"
 
-// From terminfo's interface; <term.h> itself defines macros that clash with ordinary names.
-extern "C" int tputs(const char* str, int affcnt, int (*putc)(int));
-
 namespace tb {
 
 namespace {
@@ -77,8 +74,9 @@ wchar_t asciiFallback(std::uint8_t c) {
     return L'?';
 }
 
-class NcursesTerminal;
-NcursesTerminal* liveTerminal = nullptr;
+// The terminal device and the signal flags belong to the whole process: one real terminal is
+// open at a time.
+bool terminalOpen = false;
 
 class NcursesTerminal final : public Terminal {
 public:
@@ -288,9 +286,17 @@ void NcursesTerminal::printScreenText() {
     if (smcup == nullptr || smcup == reinterpret_cast<char*>(-1) || *smcup == '\0') return;
     const char* clear = tigetstr(const_cast<char*>("clear"));
     if (clear != nullptr && clear != reinterpret_cast<char*>(-1)) {
-        static FILE* target = nullptr;
-        target = out_;
-        tputs(clear, 1, [](int c) { return std::fputc(c, target); });
+        // Without its padding ("$<50>"), a delay that no terminal of today needs.
+        std::string bytes;
+        for (const char* c = clear; *c != '\0'; ++c) {
+            const char* close = c[0] == '$' && c[1] == '<' ? std::strchr(c, '>') : nullptr;
+            if (close) {
+                c = close;
+            } else {
+                bytes += *c;
+            }
+        }
+        std::fputs(bytes.c_str(), out_);
     }
     int last = console_.screenY();
     auto blankRow = [&](int row) {
@@ -324,7 +330,7 @@ void NcursesTerminal::shutdown() {
     delscreen(screen_);
     std::fclose(in_);
     std::fclose(out_);
-    if (liveTerminal == this) liveTerminal = nullptr;
+    terminalOpen = false;
 }
 
 // Reads what the terminal has sent within waitMs into the decoder. Returns the number of bytes
@@ -418,7 +424,7 @@ std::unique_ptr<Terminal> openTerminal(KeysNeeded keys, std::string& error) {
         error = std::move(message);
         return nullptr;
     };
-    if (liveTerminal) {
+    if (terminalOpen) {
         error = "The terminal is open already.";
         return nullptr;
     }
@@ -481,7 +487,7 @@ std::unique_ptr<Terminal> openTerminal(KeysNeeded keys, std::string& error) {
         }
         return nullptr;
     }
-    liveTerminal = t.get();
+    terminalOpen = true;
     t->present();
     return t;
 }

@@ -109,16 +109,14 @@ public:
     void resume() override {}
     void shutdown() override {}
     bool interactive() const override { return false; }
-    int tones() const { return tones_; }
 
 protected:
     int nextKey(int timeoutMs) override;
-    void tone(int, int) override { ++tones_; }
+    void tone(int, int) override {}  // no sound here: tests see the frames a beep presents
 
 private:
     std::deque<int> keys_;
     bool streamsToModel_;
-    int tones_ = 0;
     int escAfterScript_ = 0;
 };
 

@@ -1,8 +1,14 @@
 #!/usr/bin/env bash
 # Configures and builds into build/ (or the folder given as $1 with extra cmake options after it).
+# With --programs first, builds only the programs (build/bin), not the tests and fixtures.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+targets=()
+if [ "${1:-}" = "--programs" ]; then
+  targets=(--target programs)
+  shift
+fi
 dir=${1:-build}
 shift || true
 cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
-cmake --build "$dir" --parallel "$(nproc)"
+cmake --build "$dir" --parallel "$(nproc)" "${targets[@]}"

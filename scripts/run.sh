@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, makes the demo Storage with two virtual diskettes, and
-# starts TARNBOX there with those diskettes as drives A and B.
+# Installs what is missing, builds the programs (not the tests, so the first start does not wait
+# for them), makes the demo Storage with two virtual diskettes, and starts TARNBOX there with
+# those diskettes as drives A and B.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
-scripts/build.sh build
+scripts/build.sh --programs build
 demo=$(scripts/make-demo.sh demo)
 root=$(pwd)
 cd "$demo/storage"

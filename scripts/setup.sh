@@ -5,6 +5,8 @@ set -euo pipefail
 packages=(cmake g++ ninja-build pkg-config libncurses-dev libgtest-dev libbenchmark-dev tmux
           mtools dosfstools gzip strace clang-format)
 packages+=(man-db groff-base dpkg-dev file)  # the manual pages' test, the .deb and its Depends
+# The benchmark's peak memory comes from /usr/bin/time.
+packages+=(time)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -1,10 +1,56 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test: unit, program and screen tests, then the
-# unit tests once more under AddressSanitizer and UndefinedBehaviorSanitizer.
+# Installs what is missing, builds, and runs every test in phases: unit, program and screen
+# tests, then the unit tests once more under AddressSanitizer and UndefinedBehaviorSanitizer.
+# Every phase runs even when an earlier one fails; the last line sums them all up, and the exit
+# status is non-zero when any phase failed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
-scripts/build.sh build
-(cd build && ctest --output-on-failure --parallel "$(nproc)")
-scripts/build.sh build-sanitize -DTARNBOX_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
-(cd build-sanitize && ASAN_OPTIONS=detect_leaks=0 ctest --output-on-failure -L unit --parallel "$(nproc)")
+log=$(mktemp)
+trap 'rm -f "$log"' EXIT
+failed=0
+summary=()
+
+# runPhase <name> <build folder> <ctest options...>: runs the tests, notes "<name> P/T passed".
+runPhase() {
+  local name=$1 dir=$2 status=0 counts
+  shift 2
+  (cd "$dir" && ctest --output-on-failure --parallel "$(nproc)" "$@") 2>&1 | tee "$log" ||
+    status=$?
+  # ctest ends with "NN% tests passed, F tests failed out of T".
+  counts=$(sed -n 's/^[0-9]*% tests passed, \([0-9]*\) tests* failed out of \([0-9]*\)$/\1 \2/p' \
+    "$log" | tail -n 1)
+  if [ -z "$counts" ]; then
+    summary+=("$name: none ran")
+    failed=1
+  else
+    read -r bad total <<<"$counts"
+    summary+=("$name $((total - bad))/$total passed")
+    if [ "$status" -ne 0 ] || [ "$bad" -ne 0 ]; then failed=1; fi
+  fi
+}
+
+if scripts/build.sh build; then
+  runPhase unit build -L '^unit$'
+  runPhase program build -L '^program$'
+  runPhase screen build -L '^screen$'
+  # Tests without one of those labels would otherwise never run.
+  if (cd build && ctest -N -LE '^(unit|program|screen)$' | grep -q 'Total Tests: [1-9]'); then
+    runPhase unlabelled build -LE '^(unit|program|screen)$'
+  fi
+else
+  summary+=("build failed: no tests ran")
+  failed=1
+fi
+if scripts/build.sh build-sanitize -DTARNBOX_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug; then
+  export ASAN_OPTIONS=detect_leaks=0
+  runPhase sanitizers build-sanitize -L '^unit$'
+else
+  summary+=("sanitizers: build failed")
+  failed=1
+fi
+
+verdict=$([ "$failed" -eq 0 ] && echo "all passed" || echo "FAILED")
+line=$(printf '%s, ' "${summary[@]}")
+echo "Tests: ${line%, } -- $verdict"
+exit "$failed"

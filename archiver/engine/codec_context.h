@@ -88,16 +88,12 @@ struct CodecContext {
     bool test_only = false;         // T: decodeStream and copyBlock write nothing
     bool copy_with_crc = false;     // copyBlock takes the CRC and uses 4096-byte chunks
     OutputBuffering out_buffering = OutputBuffering::Blocks;
-    // Threads encodeStream may use: 0 lets it choose (with three cores or more, entries of 64 KB
-    // or more get finder threads beside the calling one, up to five; one finder alone is
-    // slower than none, since it does the whole search with a finder's extra bookkeeping),
-    // 1 keeps it on the calling thread, n > 1 uses n - 1 finder threads (at most five)
-    // whatever the entry's size. The bytes are the same. decodeStream always runs on the
-    // calling thread.
+    // Threads encodeStream may use: 0 lets it choose (finderThreadsFor), 1 keeps it on the
+    // calling thread, n > 1 uses n - 1 finder threads (at most five) whatever the entry's size.
+    // The bytes are the same; decodeStream always runs on the calling thread.
     unsigned coder_threads = 0;
-    // Cores the process may run on, which the choice of coder_threads = 0 goes by; 0 takes
-    // std::thread::hardware_concurrency(), which counts the machine's cores even when the
-    // process is confined to fewer (the driver knows better and sets it).
+    // Cores the process may run on (the driver reads its affinity mask); 0 takes
+    // std::thread::hardware_concurrency(), which counts every core of the machine.
     unsigned cores = 0;
 
     // Progress count (see startProgressCount and progressTick).

@@ -87,8 +87,7 @@ struct Round {
 };
 
 // Where the coding thread and the finder threads meet between rounds. Whoever arrives early
-// sleeps at once: spinning slows the threads still at work on a machine whose cores are
-// shared, and measured slower at every length tried.
+// sleeps at once rather than spin, so that it takes no core from the threads still at work.
 class MeetingPoint {
 public:
     explicit MeetingPoint(unsigned threads) : count_(threads) {}

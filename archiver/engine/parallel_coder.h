@@ -12,7 +12,8 @@
 namespace tb::engine {
 
 // How many finder threads to use for the current entry: none with fewer than three cores or
-// for an entry under 64 KB, unless ctx.coder_threads asks for a number.
+// for an entry under 64 KB, else one fewer than the cores, at most five; ctx.coder_threads
+// other than 0 asks for a number instead.
 unsigned finderThreadsFor(const CodecContext& ctx);
 
 // Codes the entry with `finders` finder threads (model and writer reset). Falls back on the

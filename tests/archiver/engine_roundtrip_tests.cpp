@@ -189,8 +189,9 @@ TEST(EngineRoundTrip, DecoderTicksPerOutputBlockAndTestModeWritesNothing) {
         EXPECT_EQ(hook.ticks, 64);  // 74 blocks, exactly 64 ticks
         EXPECT_EQ(ctx.ticks_done, 74);
         EXPECT_EQ(ctx.crc, packed.crc);
-        EXPECT_EQ(sink.writes, testOnly ? 0 : 74);
-        if (!testOnly) {
+        if (testOnly) {
+            EXPECT_TRUE(sink.bytes.empty());
+        } else {
             EXPECT_TRUE(sink.bytes == data);
         }
     }

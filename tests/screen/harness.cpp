@@ -362,6 +362,10 @@ std::optional<int> numberIn(const std::filesystem::path& file) {
 
 }  // namespace
 
+bool ScreenSession::bellRang() const {
+    return tmux({"display-message", "-p", "-t", "main", "#{window_bell_flag}"}).rfind("1", 0) == 0;
+}
+
 bool ScreenSession::running() const { return !numberIn(statusFile_).has_value(); }
 
 std::optional<int> ScreenSession::waitForExit(std::chrono::milliseconds timeout) {

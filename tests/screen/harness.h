@@ -135,6 +135,10 @@ public:
     bool waitFor(const std::function<bool(const Screen&)>& predicate,
                  std::chrono::milliseconds timeout = 10s);
 
+    // True once the program has rung the terminal's bell (what a user hears of a beep where no
+    // tone can be played), as tmux flags it on the window.
+    bool bellRang() const;
+
     // True while the program runs.
     bool running() const;
     // Waits for the program to end: its exit code (128 + signal when a signal ended it), or

@@ -11,6 +11,7 @@ if(NOT TARGET test_diskettes)
     OUTPUT ${tb_diskette_files}
     COMMAND ${PROJECT_SOURCE_DIR}/scripts/make-test-diskettes.sh ${TB_FIXTURE_DIR}
     DEPENDS ${PROJECT_SOURCE_DIR}/scripts/make-test-diskettes.sh
+            ${PROJECT_SOURCE_DIR}/scripts/test-diskettes.pl
     COMMENT "Making the test diskettes in ${TB_FIXTURE_DIR}"
     VERBATIM)
   add_custom_target(test_diskettes ALL DEPENDS ${tb_diskette_files})
