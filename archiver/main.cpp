@@ -76,6 +76,15 @@ int main(int argc, char** argv) {
     }
     std::vector<std::string> args(argv + 1, argv + argc);
     int code = tb::archiver::runArchiver(*terminal, args);
+    if (code != 0 && terminal->interactive() && terminal->streamIsTerminal(2) &&
+        !tb::terminationRequested()) {
+        // The report of a failure stays on the screen for two seconds: run by TARNBOX, whose
+        // menu comes back at once, it would be gone before it could be read.
+        try {
+            terminal->delay(2000);
+        } catch (const tb::ProgramEnd&) {
+        }
+    }
     terminal->shutdown();
     return code;
 }

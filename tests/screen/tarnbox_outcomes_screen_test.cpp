@@ -46,8 +46,8 @@ protected:
         });
     }
 
-    // Disk To File up to tbimage's operation panel: the name, then the drive answer.
-    static void toOperationPanel(ScreenSession& s, const char* name, const char* drive) {
+    // Disk To File through its prompts: the name, then the drive answer.
+    static void toPrompt(ScreenSession& s, const char* name, const char* drive) {
         s.sendText("d");
         ASSERT_TRUE(s.waitForText("Disk File Name:")) << s.capture().text();
         s.sendText(name);
@@ -55,6 +55,10 @@ protected:
         ASSERT_TRUE(s.waitForText("Drive A or B")) << s.capture().text();
         s.sendText(drive);
         s.sendKey("Enter");
+    }
+    // ... up to tbimage's operation panel.
+    static void toOperationPanel(ScreenSession& s, const char* name, const char* drive) {
+        ASSERT_NO_FATAL_FAILURE(toPrompt(s, name, drive));
         ASSERT_TRUE(s.waitForText("OPERATION PANEL")) << s.capture().text();
     }
 
@@ -77,6 +81,18 @@ TEST_F(TarnboxOutcomes, EscLeavesThePromptsThatSayTypeEsc) {
         s.sendKey("Enter");
         EXPECT_TRUE(menuBack(s, p.shows)) << s.capture().text();
     }
+    s.sendText("q");
+    EXPECT_EQ(s.waitForExit(), 1);
+}
+
+TEST_F(TarnboxOutcomes, DriveThatCannotBeUsedIsSaidBeforeTheMenuReturns) {
+    LaunchOptions o = options();
+    o.env["TARNBOX_DRIVE_A"] = drives().string();  // a folder is no drive
+    ScreenSession s(o);
+    ASSERT_TRUE(s.waitForText("(Q) uit")) << s.capture().text();
+    ASSERT_NO_FATAL_FAILURE(toPrompt(s, "mydisk", ""));
+    EXPECT_TRUE(s.waitForText("drive A cannot be used")) << s.capture().text();
+    EXPECT_TRUE(menuBack(s, "cannot be used")) << s.capture().text();
     s.sendText("q");
     EXPECT_EQ(s.waitForExit(), 1);
 }

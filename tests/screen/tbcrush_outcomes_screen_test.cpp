@@ -1,6 +1,8 @@
-// tbcrush l on a terminal: the listing takes the screen, and stays there once tbcrush has ended.
+// tbcrush on a terminal: the listing of l takes the screen and stays there once tbcrush has
+// ended, and the report of a failure stays on the screen for the pause before tbcrush ends.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 
 #include "tests/archiver/tbcrush_program_support.h"
@@ -9,7 +11,7 @@
 namespace tb::screen {
 namespace {
 
-TEST(TbcrushListingScreen, ListingStaysReadableInTheTerminal) {
+TEST(TbcrushOutcomesScreen, ListingStaysReadableInTheTerminal) {
     testing::TempDir dir;
     testing::writeFile(dir / "arc.lis", testing::storedEntry("LOGOFILE", "notes\r\n") +
                                             testing::storedEntry("DISK.IMG", "image") +
@@ -24,6 +26,17 @@ TEST(TbcrushListingScreen, ListingStaysReadableInTheTerminal) {
     EXPECT_EQ(scr.text(7, 1, 34), "2 entries            12         12");
     for (int row = 1; row <= 7; ++row)
         EXPECT_EQ(scr.text(row, 79, 80), "  ") << "no frame of the picture on row " << row;
+}
+
+TEST(TbcrushOutcomesScreen, FailureReportStaysForThePause) {
+    testing::TempDir dir;
+    LaunchOptions options("tbcrush", dir.path(), {"x", "missing"});
+    options.env["TARNBOX_TIME_SCALE"] = "0.25";  // the two seconds last half a second
+    const auto start = std::chrono::steady_clock::now();
+    ScreenSession s(options);
+    ASSERT_EQ(s.waitForExit(), 2);  // error 5: no archive of that name
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
+    EXPECT_TRUE(s.capture().contains("'MISSING.LIS'")) << s.capture().text();
 }
 
 }  // namespace
