@@ -6,6 +6,7 @@
 
 #include "archiver/cli.h"
 #include "archiver/extract.h"
+#include "archiver/listing.h"
 #include "archiver/names.h"
 #include "archiver/run_state.h"
 #include "archiver/update.h"
@@ -40,8 +41,12 @@ void runCommand(Run& run) {
         case 'P':
             printEntries(run);
             break;
+        case 'L':
+        case 'V':
+            listEntries(run);
+            break;
         default:
-            break;  // L, V, F, D and S do nothing
+            break;  // F, D and S do nothing
     }
     run.screen.err("\n");
 }

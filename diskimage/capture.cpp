@@ -126,7 +126,7 @@ int runCapture(Terminal& t, DisketteDrive& drive, const CaptureRequest& request,
     }
 
     std::optional<ReadGeometry> read = parseGeometry(t, geometryText);
-    if (!read) return kExitFailed;
+    if (!read) return endAfterPause(t, kExitFailed);
     const DiskGeometry& g = read->geometry;
     std::vector<std::uint8_t>& buffer = read->trackBuffer;
     showAt(t, 2, 4, "Reading whole disk, wait ");
@@ -136,12 +136,11 @@ int runCapture(Terminal& t, DisketteDrive& drive, const CaptureRequest& request,
     if (int err = image.create()) {
         showAt(t, 2, 5, "open() failed\n");
         showAt(t, 2, 6, std::string(std::strerror(err)).substr(0, 29));
-        setCursor(t, CursorShape::Normal);
-        return kExitFailed;
+        return endAfterPause(t, kExitFailed);
     }
 
     unsigned errors = 0;
-    if (!resetDrive(t, drive)) return kExitFailed;
+    if (!resetDrive(t, drive)) return endAfterPause(t, kExitFailed);
     resetConsole(t);
     drawRuler(t);
 
@@ -164,25 +163,24 @@ int runCapture(Terminal& t, DisketteDrive& drive, const CaptureRequest& request,
             }
             if (!image.write(buffer)) {
                 showAt(t, 30, 20, "write() failed\n");
-                setCursor(t, CursorShape::Normal);
-                return kExitImageFile;
+                return endAfterPause(t, kExitImageFile);
             }
         }
         drawBar(t, captureBarCells(track, g.lastTrack));
-        if (checkKeyboard(t) == KeyCheck::Abort) {
-            setCursor(t, CursorShape::Normal);
-            return kExitFailed;
-        }
+        if (checkKeyboard(t) == KeyCheck::Abort) return endAfterPause(t, kExitFailed);
     }
 
     useColours(t, kWhite, kBrown);
-    showAt(t, 30, 20,
-           errors ? printfText("Copy Completed with %u errors", errors)
-                  : "   Copy Complete  ! \n\n\r");
+    if (errors) {
+        // The archiver's picture covers this screen at once: lost track sides are told first.
+        showAt(t, 30, 20, printfText("Copy Completed with %u errors", errors));
+        pauseSeconds(t, 2);
+    } else {
+        showAt(t, 30, 20, "   Copy Complete  ! \n\n\r");
+    }
     if (!image.close()) {
         showAt(t, 30, 20, "write() failed\n");
-        setCursor(t, CursorShape::Normal);
-        return kExitImageFile;
+        return endAfterPause(t, kExitImageFile);
     }
     runCommand(&t, archiverCommand(request.archiveName, imageName));
     image.remove();

@@ -22,6 +22,15 @@ struct SizeRow {
     const char* label;
 };
 
+// Formats whose images the bounds below would give another geometry: the two-sided 40-track
+// ones (written back with 9 sectors, or refused on their own diskettes) and the 36-sector one
+// (beyond every bound). Only an image of exactly their size takes them.
+constexpr std::array<SizeRow, 3> kExactSizes{{
+    {327'680, "39:2:8", 39, 8, "320K DISK"},
+    {368'640, "39:2:9", 39, 9, "360K DISK"},
+    {2'949'120, "79:2:36", 79, 36, "2.88MB DISK"},
+}};
+
 // Each bound is (lastTrack + 1) * 2 * sectors * 512, so a captured image matches its row.
 constexpr std::array<SizeRow, 11> kSizeTable{{
     {737'280, "79:2:9", 79, 9, "720K DISK"},
@@ -136,6 +145,9 @@ std::optional<ReadGeometry> parseGeometry(Terminal& t, std::string_view text) {
 }
 
 std::optional<ImageGeometry> geometryForImageSize(std::uint64_t bytes) {
+    for (const SizeRow& row : kExactSizes)
+        if (bytes == row.upTo)
+            return ImageGeometry{row.text, row.lastTrack, row.sectors, row.label};
     for (const SizeRow& row : kSizeTable)
         if (bytes <= row.upTo)
             return ImageGeometry{row.text, row.lastTrack, row.sectors, row.label};

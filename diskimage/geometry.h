@@ -77,9 +77,11 @@ std::optional<std::string> diskTypeLine(int sectors);
 // "new_alloc(%u) failed\n". Either failure returns none: the caller ends with exit code 1.
 std::optional<ReadGeometry> parseGeometry(Terminal& t, std::string_view text);
 
-// The first row of the image-size table whose bound (a whole diskette of that format) is not
-// exceeded: up to 737,280 bytes "79:2:9" (an empty image too), ... up to 1,763,328 bytes
-// "81:2:21". None for a larger image.
+// The geometry of an image of that size. Exactly 327,680, 368,640 and 2,949,120 bytes are the
+// two-sided 40-track formats and the 36-sector one: "39:2:8" "320K DISK", "39:2:9" "360K DISK"
+// and "79:2:36" "2.88MB DISK". Any other size takes the first row of the image-size table whose
+// bound (a whole diskette of that format) is not exceeded: up to 737,280 bytes "79:2:9" (an
+// empty image too), ... up to 1,763,328 bytes "81:2:21". None for a larger image.
 std::optional<ImageGeometry> geometryForImageSize(std::uint64_t bytes);
 
 }  // namespace tb::diskimage

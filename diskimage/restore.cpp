@@ -92,7 +92,7 @@ PassResult writeCopy(Terminal& t, DisketteDrive& drive, const DiskGeometry& g,
         restart = false;
         if (fd::seekTo(imageFd, 0) != 0) {
             showAt(t, 30, 20, "read() failed");
-            return {Pass::Exit, kExitImageFile, result.errors};
+            return {Pass::Exit, endAfterPause(t, kExitImageFile), result.errors};
         }
         for (int track = 0; track <= g.lastTrack && !restart; ++track) {
             for (int head = 0; head < g.heads && !restart; ++head) {
@@ -100,7 +100,7 @@ PassResult writeCopy(Terminal& t, DisketteDrive& drive, const DiskGeometry& g,
                 std::size_t got = 0;
                 if (fd::readUpTo(imageFd, buffer.data(), buffer.size(), got) != 0) {
                     showAt(t, 30, 20, "read() failed");
-                    return {Pass::Exit, kExitImageFile, result.errors};
+                    return {Pass::Exit, endAfterPause(t, kExitImageFile), result.errors};
                 }
                 if (got == 0) {
                     t.console().gotoXY(30, 19);
@@ -123,7 +123,8 @@ PassResult writeCopy(Terminal& t, DisketteDrive& drive, const DiskGeometry& g,
                            status == diskstatus::WriteProtected ? "  Disk write protected ! "
                                                                 : " No Disk in Drive ! ");
                     showAt(t, 30, 20, "Insert Disk and press ENTER");
-                    if (!confirmed(t)) return {Pass::Exit, kExitFailed, result.errors};
+                    if (!confirmed(t))
+                        return {Pass::Exit, endAfterPause(t, kExitFailed), result.errors};
                     showAt(t, 30, 20, std::string(27, ' '));
                     setCursor(t, CursorShape::None);
                     restart = true;
@@ -140,10 +141,8 @@ PassResult writeCopy(Terminal& t, DisketteDrive& drive, const DiskGeometry& g,
             }
             if (restart) break;
             drawBar(t, restoreBarCells(track, g.lastTrack));
-            if (checkKeyboard(t) == KeyCheck::Abort) {
-                setCursor(t, CursorShape::Normal);
-                return {Pass::Exit, kExitFailed, result.errors};
-            }
+            if (checkKeyboard(t) == KeyCheck::Abort)
+                return {Pass::Exit, endAfterPause(t, kExitFailed), result.errors};
         }
     }
     return result;
@@ -165,13 +164,13 @@ int runRestore(Terminal& t, DisketteDrive& drive, const RestoreRequest& r) {
             int fd = dosfs::openRead(imageName);
             if (fd < 0) {
                 showAt(t, 2, 3, " Image file open failed ! ");
-                return kExitFailed;
+                return endAfterPause(t, kExitFailed);
             }
             fd::UniqueFd file(fd);
             std::optional<std::uint64_t> size = fd::sizeOf(file.get());
             if (!size) {
                 showAt(t, 2, 3, " filelength failed.\n");
-                return kExitFailed;
+                return endAfterPause(t, kExitFailed);
             }
             imageSize = *size;
         }
@@ -187,7 +186,7 @@ int runRestore(Terminal& t, DisketteDrive& drive, const RestoreRequest& r) {
         }
         std::optional<ReadGeometry> read =
             parseGeometry(t, (r.drive == 1 ? "1:" : "0:") + sized->text);
-        if (!read) return kExitFailed;
+        if (!read) return endAfterPause(t, kExitFailed);
         const DiskGeometry& g = read->geometry;
         showAt(t, 2, 1, "Source   :  " + upperCase(r.archiveName));
         showAt(t, 2, 2,
@@ -196,17 +195,17 @@ int runRestore(Terminal& t, DisketteDrive& drive, const RestoreRequest& r) {
         showAt(t, 2, 3, printfText("DISK SIZE:  %s\n", sized->label.c_str()));
         insertPrompt(t, true);
 
-        if (waitForTarget(t, drive, g) == Wait::Refused) return kExitFailed;
+        if (waitForTarget(t, drive, g) == Wait::Refused) return endAfterPause(t, kExitFailed);
 
         panelLine(t, " Restoring data to Disk, wait ", 4);
         for (int row = 5; row <= 7; ++row) panelLine(t, "", row);
         fd::UniqueFd image(dosfs::openRead(imageName));
         if (!image) {
             showAt(t, 2, 5, "open() failed\n");
-            return kExitFailed;
+            return endAfterPause(t, kExitFailed);
         }
 
-        if (!resetDrive(t, drive)) return kExitFailed;
+        if (!resetDrive(t, drive)) return endAfterPause(t, kExitFailed);
         resetConsole(t);
         drawRuler(t);
         setCursor(t, CursorShape::None);

@@ -111,6 +111,12 @@ int restoreBarCells(int track, int lastTrack) {
                             static_cast<std::uint32_t>(lastTrack + track));
 }
 
+int endAfterPause(Terminal& t, int exitCode) {
+    pauseSeconds(t, 2);
+    setCursor(t, CursorShape::Normal);
+    return exitCode;
+}
+
 KeyCheck checkKeyboard(Terminal& t) {
     bool abort = terminationRequested();
     while (!abort && t.keyWaiting()) {

@@ -39,6 +39,11 @@ void drawBar(Terminal& t, int cells);
 int captureBarCells(int track, int lastTrack);
 int restoreBarCells(int track, int lastTrack);
 
+// The end of a run that failed after showing its message: the message stays for the 2-second
+// pause (the caller, TARNBOX or tbclone, draws its own screen at once when tbimage has ended),
+// then the normal cursor. Returns exitCode.
+int endAfterPause(Terminal& t, int exitCode);
+
 enum class KeyCheck { Go, Abort };
 // Reads every waiting key. Esc (27) or Ctrl+C (3), or a termination signal, writes
 // "\r\n  Aborting\r\n" at the cursor and answers Abort; other keys are discarded.

@@ -3,10 +3,49 @@
 #include <string>
 
 #include "menu/mainmenu.h"
+#include "platform/program_info.h"
 #include "platform/signals.h"
 #include "platform/terminal.h"
 
-int main() {
+namespace {
+
+constexpr const char* kUsage =
+    R"(Usage: tarnbox
+       tarnbox --help | --version
+
+TARNBOX, the diskette bank: stores whole diskettes as archives (NAME.lis) in
+the current folder, the Storage, and writes them back onto blank diskettes.
+Start it in the Storage folder; it takes no arguments. The Storage folder is
+the suite's own: at Quit TARNBOX deletes the disk images (*.img) that its
+programs made there during the run, never one that was there before.
+
+Menu keys:
+  D  Disk To File  name a new archive, pick the drive, write the notes
+                   (tbnotes), read the diskette into the archive (tbimage)
+  F  File To Disk  list the archives and restore one onto diskettes (tbclone)
+  E  Erase Data    list the archives and erase one (tbpurge)
+  Q  Quit
+The file name and pattern prompts go back to the menu on ESC (the key, or
+the letters esc) and Enter.
+
+Environment:
+  TARNBOX_DRIVE_A     drive A (default /dev/fd0), read by tbimage
+  TARNBOX_DRIVE_B     drive B (default /dev/fd1); a regular file at either
+                      path is a virtual diskette of the format its size gives
+  TARNBOX_TIME_SCALE  factor for every pause and tone (0: no waiting)
+  TARNBOX_SOUND=off   no tones
+  MOXEN, TMP          default switches and work folder of tbcrush
+
+Exit codes:
+  1  after Quit; also when there is no terminal of at least 80 x 25
+  0  --help and --version
+)";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (std::optional<int> answered = tb::answerInfoRequest(argc, argv, "tarnbox", kUsage))
+        return *answered;
     std::string error;
     auto terminal = tb::openTerminal(tb::KeysNeeded::Yes, error);
     if (!terminal) {
@@ -20,6 +59,11 @@ int main() {
         tb::menu::Menu menu(*terminal);
         const int code = menu.run();
         terminal->shutdown();
+        for (const std::string& name : menu.imagesLeft())
+            std::fprintf(stderr,
+                         "tarnbox: the disk image %s made in this run could not be "
+                         "deleted; delete it by hand.\n",
+                         name.c_str());
         return code;
     } catch (const tb::ProgramEnd& end) {
         return end.code;

@@ -64,7 +64,7 @@ int upper(int key) { return key >= 'a' && key <= 'z' ? key - 'a' + 'A' : key; }
 }  // namespace
 
 Menu::Menu(Terminal& terminal, CommandRunner runner)
-    : terminal_(terminal), runner_(std::move(runner)) {
+    : terminal_(terminal), runner_(std::move(runner)), images_(std::string(kImagePattern)) {
     if (!runner_) runner_ = runCommandLine;
 }
 
@@ -178,7 +178,7 @@ void Menu::eraseData() {
 int Menu::quit() {
     parking_.giveBackAtQuit();
     resetConsole(terminal_);
-    runCommand(deleteImagesCommand());
+    imagesLeft_ = images_.deleteNew();
     terminal_.console().clearWindow();
     setCursor(terminal_, CursorShape::Normal);
     terminal_.present();

@@ -6,8 +6,10 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "menu/parking.h"
+#include "platform/new_files.h"
 #include "platform/shell.h"
 
 namespace tb {
@@ -24,7 +26,8 @@ public:
     // The exit code after Quit.
     static constexpr int kQuitExitCode = 1;
 
-    // Works on the current directory (the Storage). The runner defaults to runCommandLine.
+    // Works on the current directory (the Storage), noting the disk images it holds now: those
+    // are the user's, and Quit leaves them. The runner defaults to runCommandLine.
     explicit Menu(Terminal& terminal, CommandRunner runner = {});
     // Gives parked notes their name back (giveBackNotes), also when a signal ends the program.
     ~Menu() { giveBackNotes(); }
@@ -45,8 +48,12 @@ public:
     void diskToFile();
     void fileToDisk();
     void eraseData();
-    // Gives the notes back, runs "del *.img", clears the screen; returns kQuitExitCode.
+    // Gives the notes back, deletes the disk images made since the menu was made (what the
+    // children left, partial images too; never one that was there before), clears the
+    // screen; returns kQuitExitCode.
     int quit();
+    // The images Quit could not delete (upper-case names), for a message after the screen.
+    const std::vector<std::string>& imagesLeft() const { return imagesLeft_; }
 
     // --- the prompts, in the menu panel ---
     // The Disk File Name prompt (draws its panel): the accepted archive name, or an empty
@@ -76,6 +83,8 @@ private:
     Terminal& terminal_;
     CommandRunner runner_;
     NotesParking parking_;
+    NewFiles images_;
+    std::vector<std::string> imagesLeft_;
     int selectedDrive_ = 0;
 };
 

@@ -20,6 +20,13 @@ bool contains(std::string_view text, std::string_view part) {
 
 bool isControl(unsigned char c) { return c < 32 || c == 127; }
 
+// The prompts tell the user to "type ESC": the Esc key in an answer means that too.
+bool holdsEscKey(std::string_view text) { return text.find('\x1B') != std::string_view::npos; }
+
+bool typedEsc(std::string_view cleaned, int typed) {
+    return holdsEscKey(cleaned) || (typed == 3 && contains(cleaned, "esc"));
+}
+
 bool unsafeForCommandLine(std::string_view name) {
     if (!name.empty() && name.front() == '-') return true;  // would read as a switch word
     for (unsigned char c : name) {
@@ -51,12 +58,9 @@ std::string cleanAnswer(std::string_view typed) {
 FileNameCheck checkFileName(std::string_view cleaned, int typed,
                             const std::function<bool(std::string_view)>& exists) {
     using Outcome = FileNameCheck::Outcome;
+    if (holdsEscKey(cleaned)) return {Outcome::Leave, {}, {}, false};
     if (typed < 1 || typed > 12) return refuse(msg::TypeAgain);
-    if (typed == 3 && contains(cleaned, "esc")) {
-        FileNameCheck r;
-        r.outcome = Outcome::Leave;
-        return r;
-    }
+    if (typedEsc(cleaned, typed)) return {Outcome::Leave, {}, {}, false};
     if (hasAnyOf(cleaned, "1234567890")) return refuse(msg::NoDigits);
     if (hasAnyOf(cleaned, kRefusedCharacters) || unsafeForCommandLine(cleaned)) {
         return refuse(msg::InvalidName);
@@ -87,11 +91,11 @@ FileNameCheck checkFileName(std::string_view cleaned, int typed,
 
 PatternCheck checkPattern(std::string_view cleaned, int typed) {
     PatternCheck r;
-    if (typed == 0) {
+    if (typedEsc(cleaned, typed)) {
+        r.outcome = PatternCheck::Outcome::Leave;
+    } else if (typed == 0) {
         r.outcome = PatternCheck::Outcome::Default;
         r.pattern = "*.lis";
-    } else if (typed == 3 && contains(cleaned, "esc")) {
-        r.outcome = PatternCheck::Outcome::Leave;
     } else if (!cleaned.empty() && cleaned.front() == '*' && contains(cleaned, "*.") &&
                cleaned.size() >= 3 && cleaned.size() <= 5) {
         r.outcome = PatternCheck::Outcome::Pattern;
@@ -128,7 +132,5 @@ std::string cloneCommand(int drive, std::string_view pattern, std::string_view s
 std::string purgeCommand(std::string_view pattern, std::string_view suffix) {
     return "tbpurge  " + std::string(pattern) + std::string(suffix);
 }
-
-std::string deleteImagesCommand() { return "del *.img"; }
 
 }  // namespace tb::menu

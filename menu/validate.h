@@ -36,6 +36,7 @@ struct FileNameCheck {
 
 // Applies the tests in their order to a cleaned answer and its typed count (the number of
 // characters typed before cleaning):
+//  0. the Esc key anywhere in the answer: Leave (the prompt says "type ESC + ENTER");
 //  1. typed count 1..12, else TypeAgain;
 //  2. typed count 3 containing "esc": Leave (the way back to the main screen);
 //  3. no digit, else NoDigits;
@@ -57,8 +58,9 @@ struct PatternCheck {
     Outcome outcome = Outcome::Refused;
     std::string pattern;  // Pattern and Default: the pattern to search and hand on
 };
-// Typed count 0 gives Default with "*.lis". Typed count 3 containing "esc" gives Leave (there
-// is no other way out when nothing in the Storage matches). Otherwise the cleaned text must
+// The Esc key anywhere in the answer, or typed count 3 containing "esc", gives Leave (there is
+// no other way out when nothing in the Storage matches). Typed count 0 gives Default with
+// "*.lis". Otherwise the cleaned text must
 // begin with '*', contain "*." and be 3 to 5 characters long, else Refused.
 PatternCheck checkPattern(std::string_view cleaned, int typed);
 
@@ -83,7 +85,8 @@ std::string imageCommand(int drive, std::string_view name);  // "tbimage a " + n
 std::string addNotesCommand(std::string_view name);          // "tbcrush a " + name + " logofile"
 std::string cloneCommand(int drive, std::string_view pattern, std::string_view suffix);
 std::string purgeCommand(std::string_view pattern, std::string_view suffix);
-std::string deleteImagesCommand();  // "del *.img"
+// The disk images the children make (and Quit tidies away when they made them).
+inline constexpr std::string_view kImagePattern = "*.img";
 
 // A fresh archive smaller than this holds no diskette and is deleted.
 inline constexpr unsigned long long kSmallestArchive = 1200;

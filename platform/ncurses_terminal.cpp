@@ -24,6 +24,7 @@
 
 #include "platform/clock.h"
 #include "platform/keys.h"
+#include "platform/pc_palette.h"
 #include "platform/signals.h"
 #include "platform/terminal.h"
 
@@ -33,16 +34,13 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// PC colour order (black, blue, green, cyan, red, magenta, brown, grey) onto the terminal's
-// (black, red, green, yellow, blue, magenta, cyan, white).
-constexpr short kTerminalColour[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
-                                      COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
 constexpr int kReadSliceMs = 200;
 constexpr int kEscAfterEndOfInput = 1000;
 
-// How cells are coloured: 16 foreground colours as colour numbers 8..15, 8 colours with bold
-// for the bright ones, or no colours at all (reverse video for a coloured background).
-enum class ColourMode { Sixteen, EightAndBold, None };
+// How cells are coloured: the 256-colour palette's entries nearest the PC values, 16
+// foreground colours as colour numbers 8..15, 8 colours with bold for the bright ones, or no
+// colours at all (reverse video for a coloured background).
+enum class ColourMode { Palette256, Sixteen, EightAndBold, None };
 
 // An ASCII stand-in for a glyph the locale cannot show.
 wchar_t asciiFallback(std::uint8_t c) {
@@ -145,14 +143,18 @@ bool NcursesTerminal::setUp(std::string& error) {
     scrollok(stdscr, FALSE);
 
     if (has_colors() && start_color() == OK) {
+        // A terminal of direct colours (the RGB flag) takes colour numbers as RGB values, not as
+        // palette entries: it keeps the 16 ANSI colours.
+        const bool palette = COLORS >= 256 && tigetflag(const_cast<char*>("RGB")) <= 0;
         if (COLORS >= 16 && COLOR_PAIRS > 128) {
-            colours_ = ColourMode::Sixteen;
+            // Pair 1 + fg * 8 + bg.
+            colours_ = palette ? ColourMode::Palette256 : ColourMode::Sixteen;
+            auto shown = [palette](int pc) {
+                return static_cast<short>(palette ? nearestPaletteEntry(pc) : ansiColour(pc));
+            };
             for (int fg = 0; fg < 16; ++fg) {
-                for (int bg = 0; bg < 8; ++bg) {
-                    init_pair(static_cast<short>(1 + fg * 8 + bg),
-                              static_cast<short>(kTerminalColour[fg & 7] + (fg & 8)),
-                              kTerminalColour[bg]);
-                }
+                for (int bg = 0; bg < 8; ++bg)
+                    init_pair(static_cast<short>(1 + fg * 8 + bg), shown(fg), shown(bg));
             }
         } else if (COLOR_PAIRS >= 64) {
             // Pair fg * 8 + bg, the bright colours in bold; pair 0 stays ncurses' default
@@ -161,8 +163,9 @@ bool NcursesTerminal::setUp(std::string& error) {
             for (int fg = 0; fg < 8; ++fg) {
                 for (int bg = 0; bg < 8; ++bg) {
                     if (fg * 8 + bg)
-                        init_pair(static_cast<short>(fg * 8 + bg), kTerminalColour[fg],
-                                  kTerminalColour[bg]);
+                        init_pair(static_cast<short>(fg * 8 + bg),
+                                  static_cast<short>(ansiColour(fg)),
+                                  static_cast<short>(ansiColour(bg)));
                 }
             }
         }
@@ -197,6 +200,7 @@ void NcursesTerminal::drawRow(int row) {
         attr_t attrs = (cell.attr & 0x80) ? A_BLINK : A_NORMAL;
         short pair = 0;
         switch (colours_) {
+            case ColourMode::Palette256:
             case ColourMode::Sixteen:
                 pair = static_cast<short>(1 + fg * 8 + bg);
                 break;

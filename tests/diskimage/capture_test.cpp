@@ -2,7 +2,9 @@
 // archiver, the give-up rules, no diskette, Esc during the transfer, and names that make none.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <optional>
 
 #include "diskimage/transfer.h"
 #include "platform/shell.h"
@@ -22,6 +24,7 @@ struct Capture {
     bool realArchiver = false;
     std::function<void(int track, int head, int count)> beforeRead;
     std::function<std::uint8_t(int track, int head, int count)> failRead;
+    std::function<void()> atArchiver;  // called when the archiver command runs
 
     int run(ScriptedTerminal& t, const std::string& archive) {
         std::unique_ptr<DisketteDrive> inner = openDiskette(diskette.string());
@@ -30,6 +33,7 @@ struct Capture {
         drive.failRead = failRead;
         return runCapture(t, drive, {0, archive}, [&](Terminal* term, std::string_view line) {
             commands.emplace_back(line);
+            if (atArchiver) atArchiver();
             std::string image = std::string(line.substr(line.rfind(' ') + 1));
             if (std::filesystem::exists(image)) std::filesystem::copy_file(image, "kept.img");
             return realArchiver ? runCommandLine(term, line) : 0;
@@ -195,7 +199,7 @@ TEST(Capture, EscOrCtrlCDuringTheTransferLeavesThePartialImage) {
     }
 }
 
-TEST(Capture, NamesWithoutALetterFirstAndDisksBeyondEveryGeometryReadNothing) {
+TEST(Capture, NamesWithoutALetterFirstReadNothing) {
     struct Case {
         const char* name;
         std::size_t diskBytes;
@@ -205,7 +209,6 @@ TEST(Capture, NamesWithoutALetterFirstAndDisksBeyondEveryGeometryReadNothing) {
         {"1disk.lis", 737'280, "Name must begin with a letter"},
         {"-x.lis", 737'280, "Name must begin with a letter"},
         {"", 737'280, "Name must begin with a letter"},
-        {"mydisk.lis", 2'949'120, "Disk too large to be stored"},  // 80 x 36: no image row
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
@@ -219,6 +222,68 @@ TEST(Capture, NamesWithoutALetterFirstAndDisksBeyondEveryGeometryReadNothing) {
         for (const auto& entry : std::filesystem::directory_iterator(c.folder.path()))
             EXPECT_EQ(entry.path().filename(), "drive-a.img");
     }
+}
+
+// 80 tracks of 40 sectors: a format whose image no geometry stands for.
+class WideDrive : public DisketteDrive {
+public:
+    std::uint8_t reset() override { return diskstatus::Ok; }
+    std::uint8_t readSectors(int t, int, int s, int n, std::span<std::uint8_t>) override {
+        return t < 80 && s + n - 1 <= 40 ? diskstatus::Ok : diskstatus::SectorNotFound;
+    }
+    std::uint8_t writeSectors(int, int, int, int, std::span<const std::uint8_t>) override {
+        return diskstatus::Ok;
+    }
+    std::uint8_t verifySectors(int, int, int, int) override { return diskstatus::Ok; }
+};
+
+TEST(Capture, DisketteBeyondEveryGeometryIsNotRead) {
+    InFolder folder;
+    WideDrive drive;
+    ScriptedTerminal t("\r");
+    std::vector<std::string> commands;
+    EXPECT_EQ(runCapture(t, drive, {0, "mydisk.lis"},
+                         [&](Terminal*, std::string_view line) {
+                             commands.emplace_back(line);
+                             return 0;
+                         }),
+              kExitFailed);
+    EXPECT_NE(t.now().find("Disk too large to be stored"), std::string::npos) << t.now();
+    EXPECT_TRUE(commands.empty());
+    EXPECT_TRUE(std::filesystem::is_empty(folder.path()));
+}
+
+// Notes when a text first came to be shown.
+class StampingTerminal : public ScriptedTerminal {
+public:
+    StampingTerminal(std::string keys, std::string text)
+        : ScriptedTerminal(std::move(keys)), text_(std::move(text)) {}
+    std::optional<std::chrono::steady_clock::time_point> firstShown;
+    void present() override {
+        ScriptedTerminal::present();
+        if (!firstShown && now().find(text_) != std::string::npos)
+            firstShown = std::chrono::steady_clock::now();
+    }
+
+private:
+    std::string text_;
+};
+
+TEST(Capture, ErrorCountStaysShownForThePauseBeforeTheArchiverRuns) {
+    Capture c;
+    writeFile(c.diskette, patternedDiskette(737'280));
+    writeFile(c.diskette.string() + ".faults", headOneFaults(2, "0x10"));
+    StampingTerminal t("\r", "Copy Completed with 2 errors");
+    std::chrono::steady_clock::duration shownFor{};
+    c.atArchiver = [&] {
+        ASSERT_TRUE(t.firstShown);
+        shownFor = std::chrono::steady_clock::now() - *t.firstShown;
+    };
+    ::setenv("TARNBOX_TIME_SCALE", "0.01", 1);  // the 2-second pause lasts 20 ms
+    const int code = c.run(t, "mydisk.lis");
+    ::setenv("TARNBOX_TIME_SCALE", "0", 1);
+    EXPECT_EQ(code, kExitFinished);
+    EXPECT_GE(shownFor, std::chrono::milliseconds(18));
 }
 
 TEST(Capture, ExistingImageIsNeitherReplacedNorDeleted) {

@@ -53,7 +53,13 @@ TEST(GeometryForImageSize, TakesTheFirstRowNotExceeded) {
     };
     const Case cases[] = {
         {0, "79:2:9", "720K DISK"},
-        {368'640, "79:2:9", "720K DISK"},
+        // The two-sided 40-track formats and the 36-sector one, by their exact sizes only.
+        {327'680, "39:2:8", "320K DISK"},
+        {368'640, "39:2:9", "360K DISK"},
+        {2'949'120, "79:2:36", "2.88MB DISK"},
+        {327'681, "79:2:9", "720K DISK"},
+        {368'639, "79:2:9", "720K DISK"},
+        {368'641, "79:2:9", "720K DISK"},
         {737'280, "79:2:9", "720K DISK"},
         {737'281, "79:2:15", "1.2MB DISK"},
         {1'259'520, "81:2:15", "1.23MB DISK"},
@@ -71,7 +77,8 @@ TEST(GeometryForImageSize, TakesTheFirstRowNotExceeded) {
         EXPECT_EQ(g->label, c.label) << c.bytes;
         EXPECT_EQ(std::to_string(g->lastTrack) + ":2:" + std::to_string(g->sectors), c.text);
     }
-    EXPECT_EQ(geometryForImageSize(1'763'329), std::nullopt);
+    for (std::uint64_t bytes : {1'763'329ull, 2'949'119ull, 2'949'121ull})
+        EXPECT_EQ(geometryForImageSize(bytes), std::nullopt) << bytes;
     // A length beyond 32 bits is no small image.
     EXPECT_EQ(geometryForImageSize((std::uint64_t{1} << 32) + 1000), std::nullopt);
 }

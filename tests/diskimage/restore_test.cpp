@@ -85,23 +85,24 @@ TEST(Restore, TargetTooSmallIsRefusedUntilEsc) {
     EXPECT_TRUE(std::filesystem::exists("mydisk.img"));
 }
 
-TEST(Restore, FortyTrackImageGivesThePartialCopy) {
+TEST(Restore, ImageShorterThanItsGeometryGivesThePartialCopy) {
     Restore r;
-    const std::string image = patternedDiskette(368'640, 5);
+    const std::string image = patternedDiskette(39 * 2 * kSide9, 5);  // 39 tracks of 9 sectors
     writeFile("mydisk.img", image);
     writeFile(r.target, std::string(1'474'560, '\0'));
     ScriptedTerminal t("\r\r");
     EXPECT_EQ(r.run(t, "mydisk.lis", 2), kExitFinished);
-    ASSERT_EQ(r.writes.size(), 160u);  // two copies of tracks 0 to 39
-    EXPECT_EQ(r.writes[79].track, 39);
-    EXPECT_EQ(r.writes[80].track, 0);
+    ASSERT_EQ(r.writes.size(), 156u);  // two copies of tracks 0 to 38
+    EXPECT_EQ(r.writes[77].track, 38);
+    EXPECT_EQ(r.writes[78].track, 0);
+    EXPECT_NE(t.prompts[0].find("DISK SIZE:  720K DISK"), std::string::npos);
     EXPECT_TRUE(t.shown("    Partial Copy Complete ! "));
     EXPECT_TRUE(t.shown("    1 copies of total: 2  "));
     EXPECT_TRUE(t.shown("    2 copies of total: 2  "));
     const std::string after = readFile(r.target);
     EXPECT_TRUE(after.substr(0, kSide9) == image.substr(0, kSide9));
-    EXPECT_TRUE(after.substr(79 * kSide18, kSide9) == image.substr(79 * kSide9, kSide9));
-    EXPECT_EQ(after.substr(80 * kSide18, kSide18), std::string(kSide18, '\0'));
+    EXPECT_TRUE(after.substr(77 * kSide18, kSide9) == image.substr(77 * kSide9, kSide9));
+    EXPECT_EQ(after.substr(78 * kSide18, kSide18), std::string(kSide18, '\0'));
 }
 
 TEST(Restore, ThreeCopiesReportEachAndCopiesZeroWritesNone) {

@@ -11,3 +11,7 @@ tb_test(tbimage_restore_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/restore_test.cpp
 tb_test(tbimage_cli_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/cli_test.cpp DEPS tb_testsupport
         LABEL program)
 add_dependencies(tbimage_cli_test tbimage)
+# Round trips through the real archiver of the formats whose images need rows of their own.
+tb_test(tbimage_format_roundtrip_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/format_roundtrip_test.cpp
+        DEPS tb_diskimage tb_testsupport LABEL program)
+add_dependencies(tbimage_format_roundtrip_test tbcrush)

@@ -64,14 +64,20 @@ private:
 // Panel row r of the menu panel is screen row 13 + r.
 constexpr int panelRow(int r) { return 13 + r; }
 
+// Makes the folder the current directory for its life.
+class InFolder {
+public:
+    explicit InFolder(const fs::path& dir) : previous_(fs::current_path()) {
+        fs::current_path(dir);
+    }
+    ~InFolder() { fs::current_path(previous_); }
+
+private:
+    fs::path previous_;
+};
+
 class MenuFlows : public ::testing::Test {
 protected:
-    void SetUp() override {
-        previous_ = fs::current_path();
-        fs::current_path(dir_.path());
-    }
-    void TearDown() override { fs::current_path(previous_); }
-
     // The runner records each line; "del" runs for real, other lines call `onRun`.
     int record(Terminal*, std::string_view line) {
         lines.emplace_back(line);
@@ -83,7 +89,7 @@ protected:
     bool present(const char* name) { return fs::exists(dir_.path() / name); }
 
     tb::testing::TempDir dir_;
-    fs::path previous_;
+    InFolder inFolder_{dir_.path()};  // before the menu, which notes the images there
     ScriptedTerminal term;
     std::vector<std::string> lines;
     std::function<void(const std::string&)> onRun;
@@ -104,7 +110,7 @@ TEST_F(MenuFlows, DiskToFileRunsTheThreeCommandsForEitherDrive) {
         term.type("q");
         EXPECT_EQ(menu.run(), Menu::kQuitExitCode);
         std::vector<std::string> expected{"tbnotes logofile", c.imageLine,
-                                          "tbcrush a mydisk.lis logofile", "del *.img"};
+                                          "tbcrush a mydisk.lis logofile"};
         EXPECT_EQ(lines, expected);
         EXPECT_TRUE(term.shown(panelRow(5), "      add .LIS to your file "));
     }
@@ -128,15 +134,20 @@ TEST_F(MenuFlows, DiskToFileLeavesOnEscAndRepeatsAfterARefusal) {
     term.type("d");
     term.type("a&b\n");    // refused
     term.type("taken\n");  // refused: exists
-    term.press(kEsc);      // the Esc key alone is a character, refused as a control key
+    term.press(kEsc);      // the Esc key and Enter: the way out the prompt names
     term.type("\n");
-    term.type("esc\n");  // the way out
+    term.type("d");
+    term.type("ab");
+    term.press(kEsc);  // also after other characters
+    term.type("\n");
+    term.type("desc\n");  // typing the letters still works
     term.type("q");
     menu.run();
-    EXPECT_EQ(lines, std::vector<std::string>{"del *.img"});
+    EXPECT_TRUE(lines.empty());
     EXPECT_TRUE(term.shown(panelRow(5), "      Invalid filename "));
     EXPECT_TRUE(term.shown(panelRow(5), "     File already exists ! "));
     EXPECT_TRUE(term.shown(panelRow(3), "  Disk File Name:"));
+    EXPECT_FALSE(term.shown(panelRow(3), "Drive A or B"));
     EXPECT_TRUE(term.scriptDone());
 }
 
@@ -147,7 +158,7 @@ TEST_F(MenuFlows, MenuIgnoresOtherKeysAndTheHalvesOfExtendedKeys) {
     term.type("x1 \n");
     term.type("Q");
     EXPECT_EQ(menu.run(), 1);
-    EXPECT_EQ(lines, std::vector<std::string>{"del *.img"});
+    EXPECT_TRUE(lines.empty());
 }
 
 TEST_F(MenuFlows, FileToDiskParksTheNotesWhileTbcloneRuns) {
@@ -165,7 +176,7 @@ TEST_F(MenuFlows, FileToDiskParksTheNotesWhileTbcloneRuns) {
     term.type("F*.*\nx\n\n");
     term.type("q");
     menu.run();
-    std::vector<std::string> expected{"tbclone  b *.lis  ddd", "tbclone  a *.*  nnn", "del *.img"};
+    std::vector<std::string> expected{"tbclone  b *.lis  ddd", "tbclone  a *.*  nnn"};
     EXPECT_EQ(lines, expected);
     EXPECT_EQ(readFile("logofile"), "my notes");
     EXPECT_FALSE(present("filebakk"));
@@ -228,22 +239,35 @@ TEST_F(MenuFlows, TbcloneDoesNotRunWhenTheNotesCannotBeParked) {
     }
     term.type("fq");
     EXPECT_EQ(menu.run(), 1);
-    EXPECT_EQ(lines, std::vector<std::string>{"del *.img"});
+    EXPECT_TRUE(lines.empty());
     EXPECT_EQ(readFile("logofile"), "mine");
     EXPECT_TRUE(term.shown(panelRow(3), "logofile can't be parked"));
 }
 
-TEST_F(MenuFlows, QuitGivesFilebakkItsNameBackAndDeletesImages) {
+TEST_F(MenuFlows, QuitGivesFilebakkItsNameBackAndDeletesOnlyTheImagesMadeMeanwhile) {
     writeFile("filebakk", "notes of an earlier run");
-    writeFile("mydisk.img", "image");
+    writeFile("backup.img", "the user's own image");
+    writeFile("DISK1.IMG", "another of the user's");
     writeFile("mydisk.lis", "archive");
+    Menu fresh{term, [this](Terminal* t, std::string_view l) { return record(t, l); }};
+    onRun = [&](const std::string& line) {
+        // tbimage stopped half-way leaves its partial image; a later capture another one.
+        if (line.starts_with("tbimage")) writeFile("half.img", "partial");
+        if (line.starts_with("tbcrush")) writeFile("OTHER.IMG", "left");
+    };
+    term.type("dnew\n\n");
     term.type("q");
-    EXPECT_EQ(menu.run(), 1);
+    EXPECT_EQ(fresh.run(), 1);
     EXPECT_EQ(readFile("logofile"), "notes of an earlier run");
     EXPECT_FALSE(present("filebakk"));
-    EXPECT_FALSE(present("mydisk.img"));
+    EXPECT_EQ(readFile("backup.img"), "the user's own image");
+    EXPECT_EQ(readFile("DISK1.IMG"), "another of the user's");
+    EXPECT_FALSE(present("half.img"));
+    EXPECT_FALSE(present("OTHER.IMG"));
     EXPECT_TRUE(present("mydisk.lis"));
+    EXPECT_TRUE(fresh.imagesLeft().empty());
     EXPECT_EQ(term.console().cursorShape(), CursorShape::Normal);
+    for (const std::string& line : lines) EXPECT_FALSE(line.starts_with("del")) << line;
 }
 
 TEST_F(MenuFlows, ListWhatRefusesThenFindsAndEraseDataKeepsTheNotes) {
@@ -258,7 +282,7 @@ TEST_F(MenuFlows, ListWhatRefusesThenFindsAndEraseDataKeepsTheNotes) {
     term.type("e\nN");  // the default pattern, name order
     term.type("q");
     menu.run();
-    std::vector<std::string> expected{"tbpurge  *.lis  ddd", "tbpurge  *.lis  nnn", "del *.img"};
+    std::vector<std::string> expected{"tbpurge  *.lis  ddd", "tbpurge  *.lis  nnn"};
     EXPECT_EQ(lines, expected);
     EXPECT_TRUE(term.shown(panelRow(4), "     Un-valid extension  !     "));
     EXPECT_TRUE(term.shown(panelRow(4), "     No such files found !     "));
@@ -273,7 +297,7 @@ TEST_F(MenuFlows, ListWhatIsLeftWithEscAndTheNotesComeBack) {
     term.type("esc\n");
     term.type("q");
     menu.run();
-    EXPECT_EQ(lines, std::vector<std::string>{"del *.img"});
+    EXPECT_TRUE(lines.empty());
     EXPECT_EQ(readFile("logofile"), "mine");
     EXPECT_FALSE(present("filebakk"));
 }

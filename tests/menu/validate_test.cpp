@@ -67,12 +67,15 @@ INSTANTIATE_TEST_SUITE_P(
         NameCase{"img", Outcome::Accepted, "img.lis"},
         NameCase{"Taken", Outcome::Refused, std::string(msg::Exists)},
         NameCase{"old.x", Outcome::Refused, std::string(msg::Exists)},
-        // Refused as well: a switch word for the children, a path separator, control keys
-        // (the Esc key among them), and an answer of blanks only.
+        // The Esc key leaves, also after other characters; typing esc only as the whole answer.
+        NameCase{"\x1B", Outcome::Leave, ""}, NameCase{"ab\x1B", Outcome::Leave, ""},
+        NameCase{"abcdefghijklm\x1B", Outcome::Leave, ""},
+        NameCase{"abesc", Outcome::Accepted, "abesc.lis"},
+        // Refused as well: a switch word for the children, a path separator, control keys,
+        // and an answer of blanks only.
         NameCase{"-rf", Outcome::Refused, std::string(msg::InvalidName)},
         NameCase{"-", Outcome::Refused, std::string(msg::InvalidName)},
         NameCase{"a\\b", Outcome::Refused, std::string(msg::InvalidName)},
-        NameCase{"\x1B", Outcome::Refused, std::string(msg::InvalidName)},
         NameCase{"a\x01z", Outcome::Refused, std::string(msg::InvalidName)},
         NameCase{"a\x7F", Outcome::Refused, std::string(msg::InvalidName)},
         NameCase{"   ", Outcome::Refused, std::string(msg::TypeAgain)}));
@@ -96,7 +99,8 @@ TEST(Pattern, AcceptsOnlyStarDotFormsOfThreeToFiveCharacters) {
         {"*.lis", P::Pattern, "*.lis"}, {"*.LIS", P::Pattern, "*.lis"}, {" *.l", P::Pattern, "*.l"},
         {"*", P::Refused, ""},          {"lis", P::Refused, ""},        {"*.", P::Refused, ""},
         {"*.list", P::Refused, ""},     {"a*.l", P::Refused, ""},       {"   ", P::Refused, ""},
-        {"esc", P::Leave, ""},          {"ESC", P::Leave, ""},
+        {"esc", P::Leave, ""},          {"ESC", P::Leave, ""},          {"\x1B", P::Leave, ""},
+        {"*.\x1B", P::Leave, ""},       {"*.esc", P::Pattern, "*.esc"},
     };
     for (const Case& c : cases) {
         PatternCheck r = checkPattern(cleanAnswer(c.typed), static_cast<int>(c.typed.size()));

@@ -5,7 +5,7 @@ set_target_properties(tb_screen_launch PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMA
 
 add_library(tb_screenharness STATIC ${CMAKE_CURRENT_LIST_DIR}/harness.cpp)
 target_include_directories(tb_screenharness PUBLIC ${PROJECT_SOURCE_DIR})
-target_link_libraries(tb_screenharness PUBLIC tb_testsupport)
+target_link_libraries(tb_screenharness PUBLIC tb_testsupport tb_pc_palette)
 target_compile_definitions(tb_screenharness PRIVATE
                            TB_SCREEN_LAUNCHER="$<TARGET_FILE:tb_screen_launch>")
 add_dependencies(tb_screenharness tb_screen_launch)

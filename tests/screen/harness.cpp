@@ -12,6 +12,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "platform/pc_palette.h"
 #include "tests/support/program_run.h"
 
 namespace tb::screen {
@@ -142,7 +143,12 @@ void SgrState::apply(std::string_view params) {
 }  // namespace
 
 int pcColour(int terminalColour) {
-    if (terminalColour < 0 || terminalColour > 15) return -1;
+    if (terminalColour >= 16) {
+        for (int pc = 0; pc < 16; ++pc)
+            if (nearestPaletteEntry(pc) == terminalColour) return pc;
+        return -1;
+    }
+    if (terminalColour < 0) return -1;
     return kPcOfTerminal[terminalColour & 7] + (terminalColour & 8);
 }
 

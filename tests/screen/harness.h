@@ -51,8 +51,9 @@ struct ScreenCell {
 };
 
 // The PC colour number (0..15) that the suite's renderer shows as the given terminal colour
-// (terminal 4 is PC blue 1, terminal 1 is PC red 4, 8..15 the bright ones). -1 stays -1;
-// colours above 15 give -1.
+// (terminal 4 is PC blue 1, terminal 1 is PC red 4, 8..15 the bright ones; on 256 colours the
+// palette entry nearest each PC colour, 130 for brown). -1 stays -1, and so does an entry above
+// 15 that stands for no PC colour.
 int pcColour(int terminalColour);
 
 // A captured screen. Positions are 1-based like the suite's (column 1..columns, row 1..rows).
