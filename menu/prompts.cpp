@@ -31,11 +31,12 @@ constexpr std::string_view kCheckFirst = "  Or type  *.*  to check first ";
 
 void drawPromptPanel(Terminal& t) { drawPanel(t, 28, 13, 60, 21, 6); }
 
-// Reads one answer at (column, row 3) of the panel with the cursor shown.
-LineInput readAnswer(Terminal& t, int column, int limit) {
+// Reads one answer at (column, row 3) of the panel with the cursor shown. At the prompts that
+// say "type ESC", the Esc key ends the answer at once and leaves, as esc and Enter do.
+LineInput readAnswer(Terminal& t, int column, int limit, EscKey esc = EscKey::Stored) {
     setCursor(t, CursorShape::Normal);
     t.console().gotoXY(column, 3);
-    return readLine(t, limit);
+    return readLine(t, limit, esc);
 }
 
 }  // namespace
@@ -57,7 +58,7 @@ std::string Menu::askFileName() {
         panelLine(terminal_, "  Disk File Name:              ", 3);
         panelLine(terminal_, "  press ENTER to confirm       ", 5);
         panelLine(terminal_, "  type ESC + ENTER to Exit     ", 6);
-        LineInput in = readAnswer(terminal_, 19, kNameLimit);
+        LineInput in = readAnswer(terminal_, 19, kNameLimit, EscKey::EndsLine);
         std::string text = cleanAnswer(in.text);
         setCursor(terminal_, CursorShape::None);
 
@@ -85,7 +86,7 @@ std::string Menu::askPattern(ListFlow flow) {
     for (;;) {
         const std::string_view prompt[4] = {rows.question, "", kListAll, kListExt};
         showRows(prompt);
-        LineInput in = readAnswer(terminal_, rows.inputColumn, kPatternLimit);
+        LineInput in = readAnswer(terminal_, rows.inputColumn, kPatternLimit, EscKey::EndsLine);
         PatternCheck check = checkPattern(cleanAnswer(in.text), in.typed);
 
         auto refuse = [this](std::string_view message) {

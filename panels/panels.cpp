@@ -118,12 +118,16 @@ void tileBanner(Terminal& t, std::string_view text, int background, int foregrou
     c.insertLine();
 }
 
-LineInput readLine(Terminal& t, int limit) {
+LineInput readLine(Terminal& t, int limit, EscKey esc) {
     LineInput line;
     Console& c = t.console();
     for (;;) {
         const int key = t.readKey();
         if (key == kEnter) break;
+        if (key == kEsc && esc == EscKey::EndsLine) {
+            line.text.push_back(static_cast<char>(kEsc));
+            break;
+        }
         if (key == 0) {
             if (t.readKey() != scan::Left) continue;  // other extended keys are ignored
         } else if (key != kBackspace) {

@@ -50,7 +50,10 @@ struct LineInput {
 // character, if any, writing backspace, blank, backspace; other extended keys are ignored;
 // every other key (Esc too) is stored and echoed at the cursor while fewer than `limit` are
 // stored, and ignored after that. typed = the number stored. A limit <= 0 stores nothing.
-LineInput readLine(Terminal& t, int limit);
+// With EscKey::EndsLine the Esc key ends the line at once, as Enter does, and is kept (not
+// echoed) as the last stored character, also beyond the limit, so the caller can tell it.
+enum class EscKey { Stored, EndsLine };
+LineInput readLine(Terminal& t, int limit, EscKey esc = EscKey::Stored);
 
 // Removes every character of code 9..13 or 32, in place.
 void squeezeBlanks(std::string& text);

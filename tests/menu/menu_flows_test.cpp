@@ -134,12 +134,11 @@ TEST_F(MenuFlows, DiskToFileLeavesOnEscAndRepeatsAfterARefusal) {
     term.type("d");
     term.type("a&b\n");    // refused
     term.type("taken\n");  // refused: exists
-    term.press(kEsc);      // the Esc key and Enter: the way out the prompt names
-    term.type("\n");
+    term.press(kEsc);      // the Esc key alone leaves at once
     term.type("d");
     term.type("ab");
-    term.press(kEsc);  // also after other characters
-    term.type("\n");
+    term.press(kEsc);     // also after other characters
+    term.type("\n");      // and the Enter the prompt names after it is a key the menu ignores
     term.type("desc\n");  // typing the letters still works
     term.type("q");
     menu.run();

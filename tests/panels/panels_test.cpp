@@ -215,6 +215,24 @@ TEST(ReadLine, RemovesWithBackspaceAndLeftAndIgnoresOtherExtendedKeys) {
     }
 }
 
+TEST(ReadLine, EscEndsTheLineWhenAskedAndIsKeptUnechoedEvenAtTheLimit) {
+    struct Case {
+        std::deque<int> keys;
+        std::string text;
+        std::string screen;
+    } cases[] = {
+        {{kEsc, 'q', kEnter}, "\x1b", "123456"},  // the rest is left for the next read
+        {{'a', 'b', kEsc}, "ab\x1b", "ab3456"},
+        {{'a', 'b', 'c', 'd', kEsc}, "abc\x1b", "abc456"},  // beyond the limit of 3
+    };
+    for (auto& tc : cases) {
+        RecordingTerminal t(tc.keys);
+        LineInput in = readLine(t, 3, EscKey::EndsLine);
+        EXPECT_EQ(in.text, tc.text);
+        EXPECT_EQ(t.console().rowText(1).substr(0, 6), tc.screen);
+    }
+}
+
 TEST(SqueezeBlanks, RemovesCodes9To13AndBlanksOnly) {
     struct Case {
         std::string in, out;

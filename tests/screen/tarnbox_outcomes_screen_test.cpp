@@ -77,8 +77,7 @@ TEST_F(TarnboxOutcomes, EscLeavesThePromptsThatSayTypeEsc) {
         SCOPED_TRACE(p.key);
         s.sendText(p.key);
         ASSERT_TRUE(s.waitForText(p.shows)) << s.capture().text();
-        s.sendKey("Escape");
-        s.sendKey("Enter");
+        s.sendKey("Escape");  // the key alone, no Enter needed
         EXPECT_TRUE(menuBack(s, p.shows)) << s.capture().text();
     }
     s.sendText("q");
