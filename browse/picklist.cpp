@@ -292,6 +292,17 @@ void PickKit::drawCounter(const List& l) {
 }
 
 void PickKit::drawList(List& l, int column, int row, int rows) {
+    drawEntries(l, column, row, rows);
+    // The cursor, where it is shown, stands at the start of the current entry.
+    Console& c = terminal_.console();
+    const Rect& w = c.window();
+    const int x = column + (ownFrame_ ? 1 : 0);
+    const int y = row + (ownFrame_ ? 1 : 0) + std::max(l.current - l.top, 0);
+    if (x >= w.left && x <= w.right && y >= w.top && y <= w.bottom)
+        c.gotoXY(x - w.left + 1, y - w.top + 1);
+}
+
+void PickKit::drawEntries(List& l, int column, int row, int rows) {
     Console& c = terminal_.console();
     const int total = static_cast<int>(l.entries.size());
     // The rows show entries top .. top + rows - 1, the current one among them.

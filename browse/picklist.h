@@ -186,6 +186,7 @@ private:
     const List* find(ListHandle list) const;
     void shadow(const Rect& r);
     void drawList(List& l, int column, int row, int rows);
+    void drawEntries(List& l, int column, int row, int rows);
     void drawCounter(const List& l);
     int hotKeyEntry(const List& l, int key) const;
 

@@ -72,11 +72,13 @@ ListLayout listLayout(DisplayStyle style, bool colourDisplay) {
     l.counterColumn = 41 + shift;
     l.entryWidth = 30 + shift;
     if (style == DisplayStyle::Alternative) {
-        l.header = std::string(29, ' ') + "\n" + std::string(32, '=');
+        l.header.assign(29, ' ');
+        l.header += '\n';
+        l.header.append(32, '=');
         l.headerForeground = 7;
     } else {
-        l.header = std::string("  FILENAME   ") + kSeparator + "  DATE  " + kSeparator + " TIME\n" +
-                   std::string(30, '\xC4');
+        l.header = "  FILENAME   \xB3  DATE  \xB3 TIME\n";
+        l.header.append(30, '\xC4');
         l.headerForeground = colourDisplay ? 0 : 7;
     }
     return l;

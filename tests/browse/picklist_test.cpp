@@ -184,6 +184,8 @@ TEST(PickKit, RunScrollsThirteenRowsAndKeepsTheCounterUpToDate) {
     EXPECT_EQ(f.t.console().cell(12, 20).attr, makeAttribute(15, 1));
     EXPECT_EQ(f.t.console().cell(12, 19).attr, makeAttribute(0, 3));
     EXPECT_EQ(row(f.t, 21, 37, 41), "14/20");
+    EXPECT_EQ(f.t.console().screenX(), 12);  // the cursor at the current entry
+    EXPECT_EQ(f.t.console().screenY(), 20);
 
     // The counter gets shorter: what it covered comes back.
     f.t.pushKey(kExtended + scan::Home);

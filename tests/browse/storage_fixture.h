@@ -71,4 +71,18 @@ inline std::vector<std::string> folderNames(const std::filesystem::path& dir) {
     return names;
 }
 
+// A fresh temporary folder as the current one, for as long as this lives.
+class CurrentFolder {
+public:
+    CurrentFolder() : saved_(std::filesystem::current_path()) {
+        std::filesystem::current_path(dir_.path());
+    }
+    ~CurrentFolder() { std::filesystem::current_path(saved_); }
+    const TempDir& dir() const { return dir_; }
+
+private:
+    TempDir dir_;
+    std::filesystem::path saved_;
+};
+
 }  // namespace tb::testing

@@ -10,7 +10,7 @@
 
 #include "platform/keys.h"
 #include "platform/terminal.h"
-#include "tests/support/program_run.h"
+#include "tests/browse/storage_fixture.h"
 
 namespace tb::browse {
 namespace {
@@ -128,19 +128,14 @@ TEST(StorageEntry, DateOrderReadsTheSecondDigitOfTheYearFirst) {
 // A temporary folder as the current one.
 class InFolder : public ::testing::Test {
 protected:
-    void SetUp() override {
-        saved_ = fs::current_path();
-        fs::current_path(dir_.path());
-    }
-    void TearDown() override { fs::current_path(saved_); }
     void make(const std::string& name, int year, int month, int day, int hour, int minute) {
         testing::writeFile(dir_ / name, "data");
         ASSERT_EQ(dosfs::setDateTime(name, file("", year, month, day, hour, minute).date,
                                      file("", year, month, day, hour, minute).time),
                   0);
     }
-    testing::TempDir dir_;
-    fs::path saved_;
+    testing::CurrentFolder folder_;
+    const testing::TempDir& dir_ = folder_.dir();
 };
 
 TEST_F(InFolder, BuildListsMatchingFilesInTheirOrderButNoDirectoriesOrHiddenFiles) {
