@@ -2,6 +2,7 @@
 #include "browse/picklist.h"
 
 #include <algorithm>
+#include <new>
 
 #include "platform/keys.h"
 #include "platform/terminal.h"
@@ -207,6 +208,14 @@ void PickKit::setEntryWidth(ListHandle list, int width) {
 }
 
 void PickKit::addEntry(ListHandle list, std::string_view text) {
+    try {
+        insertEntry(list, text);
+    } catch (const std::bad_alloc&) {
+        // No memory for the entry: it is left out, and the list goes on with what it holds.
+    }
+}
+
+void PickKit::insertEntry(ListHandle list, std::string_view text) {
     List* l = find(list);
     if (!l) return;
     Entry e{std::string(text)};

@@ -119,6 +119,7 @@ public:
     void setOrderAscending(ListHandle list, int keyColumn);
     // The text width of an entry: entries are cut or padded to it when drawn.
     void setEntryWidth(ListHandle list, int width);
+    // Without memory for it, the entry is left out.
     void addEntry(ListHandle list, std::string_view text);
     // Removes entry n (1-based; others ignored); the current entry stays on the one after it,
     // or on the new last one.
@@ -182,6 +183,7 @@ private:
         SavedRect under;
     };
 
+    void insertEntry(ListHandle list, std::string_view text);
     List* find(ListHandle list);
     const List* find(ListHandle list) const;
     void shadow(const Rect& r);

@@ -44,6 +44,9 @@ std::string nameField(std::string_view entry) {
 }
 
 std::optional<ListHandle> buildStorageList(PickKit& kit, std::string_view pattern, int keyColumn) {
+    // The Storage is the current folder: the names listed are the names the command lines
+    // and the erase act on there, so a pattern that reaches into another folder lists nothing.
+    if (pattern.find_first_of("/\\:") != std::string_view::npos) return std::nullopt;
     dosfs::Finder finder;
     dosfs::FindEntry file;
     if (!finder.first(pattern, dosfs::attr::Archive, file)) return std::nullopt;

@@ -39,7 +39,8 @@ std::string nameField(std::string_view entry);
 // A list of every file of the current folder that matches the pattern with attribute mask
 // 0x20, in the order of the key column; sets the kit's marker to a blank. Names that the
 // command lines could not carry whole (longer than 8.3, or with characters DOS refuses) are
-// left out. Nothing (and no list made) when no file matches.
+// left out. Nothing (and no list made) when no file matches, or when the pattern has a
+// directory part (the Storage is the current folder, where the picked name is acted on).
 std::optional<ListHandle> buildStorageList(PickKit& kit, std::string_view pattern, int keyColumn);
 
 // Where the list window and its parts stand, by display style.

@@ -168,6 +168,10 @@ TEST_F(InFolder, BuildListsMatchingFilesInTheirOrderButNoDirectoriesOrHiddenFile
     kit.deleteList(*list);
 
     EXPECT_FALSE(buildStorageList(kit, "*.xyz", kNameOrder));
+    fs::create_directory("other");
+    testing::writeFile(dir_ / "other" / "game.lis", "data");
+    for (const char* outside : {"other\\*.lis", "other/*.lis", "../*.*", "c:*.lis"})
+        EXPECT_FALSE(buildStorageList(kit, outside, kNameOrder)) << outside;
     EXPECT_TRUE(kit.createList(std::nullopt, Pad::No));  // no list was left behind
 }
 
