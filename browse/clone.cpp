@@ -78,11 +78,12 @@ private:
         showNotes(t_);
         if (readUpperKey(t_) == 'Y') copy(commands);
         commands.write = kWriteCommandStart;
-        tidy.tidy();
+        const std::vector<std::string> leftOver = tidy.tidy();
 
         setCursor(t_, CursorShape::Normal);
         kit_.fillScreen();
         kit_.restoreRect(listScreen);
+        reportLeftOver(t_, kit_, leftOver);
     }
 
     void copy(CloneCommands& commands) {

@@ -2,6 +2,7 @@
 #include "browse/pick.h"
 
 #include <array>
+#include <cerrno>
 
 #include "panels/panels.h"
 #include "platform/dosfs.h"
@@ -10,9 +11,33 @@
 
 namespace tb::browse {
 
-void PickTidy::tidy() {
-    notes_.deleteNew();
-    images_.deleteNew();
+std::vector<std::string> PickTidy::tidy() {
+    std::vector<std::string> failed;
+    for (const NewFiles* files : {&notes_, &images_}) {
+        for (const std::string& name : files->made()) {
+            int rc = dosfs::remove(name);
+            std::uint8_t attributes = 0;
+            if (rc == EACCES && dosfs::getAttributes(name, attributes) == 0 &&
+                (attributes & dosfs::attr::ReadOnly)) {
+                // Extracted with the read-only bit it was stored with: still the pick's own.
+                dosfs::setAttributes(name, dosfs::attr::Archive);
+                rc = dosfs::remove(name);
+            }
+            if (rc != 0 && rc != ENOENT) failed.push_back(name);
+        }
+    }
+    return failed;
+}
+
+void reportLeftOver(Terminal& t, PickKit& kit, const std::vector<std::string>& names) {
+    if (names.empty()) return;
+    std::string text = " Not deleted, please remove:";
+    for (const std::string& name : names) text += " " + name;
+    text += " ";
+    if (text.size() > 80) text = text.substr(0, 76) + " ...";
+    kit.writeText(1, 25, text, kLabelBackground, kLabelForeground);
+    beep(t, 980, 250);
+    pauseSeconds(t, 2);
 }
 
 int readUpperKey(Terminal& t) {

@@ -2,7 +2,9 @@
 // the picked archive's notes, and the text panels drawn as display-only lists.
 #pragma once
 
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "browse/picklist.h"
 #include "platform/new_files.h"
@@ -25,20 +27,25 @@ int readUpperKey(Terminal& t);
 
 // Notes the "logofile" and the disk images ("*.img") present when a pick starts; tidy()
 // deletes those that have appeared since (the notes and images the pick's children
-// extracted, partial ones included), never one that was there before. The destructor tidies
-// too, so a signal that ends the program mid-pick leaves nothing behind.
+// extracted, partial ones included, read-only ones too), never one that was there before, and
+// returns the names it could not delete. The destructor tidies too, so a signal that ends the
+// program mid-pick leaves nothing behind.
 class PickTidy {
 public:
     PickTidy() : notes_("logofile"), images_("*.img") {}
     ~PickTidy() { tidy(); }
     PickTidy(const PickTidy&) = delete;
     PickTidy& operator=(const PickTidy&) = delete;
-    void tidy();
+    std::vector<std::string> tidy();
 
 private:
     NewFiles notes_;
     NewFiles images_;
 };
+
+// Names files a tidy-up could not delete on the bottom row (black on cyan, blinking), with a
+// beep and a pause of two seconds, so the user can remove them; nothing when there are none.
+void reportLeftOver(Terminal& t, PickKit& kit, const std::vector<std::string>& names);
 
 // Shows "logofile" in the text window columns 3 to 75, rows 3 to 22, black on cyan: every byte
 // through the console from the window's top left (carriage return, line feed, backspace and

@@ -96,8 +96,9 @@ private:
         showNotes(t_);
         setCursor(t_, CursorShape::None);
         if (readUpperKey(t_) == 'Y') erase(list, field);
-        tidy.tidy();
+        const std::vector<std::string> leftOver = tidy.tidy();
         kit_.fillScreen();
+        reportLeftOver(t_, kit_, leftOver);
     }
 
     // Deletes the archive exactly as listed; its entry goes only when the archive has gone.

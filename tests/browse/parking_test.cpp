@@ -2,6 +2,7 @@
 #include "browse/parking.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -76,7 +77,9 @@ TEST_F(InStorage, APicksTidyUpDeletesOnlyWhatAppearedSinceItsStart) {
         writeFile(dir_ / "game.img", "extracted");
         writeFile(dir_ / "logofile", "extracted");
         writeFile(dir_ / "part.img", "partial");
-        tidy.tidy();
+        writeFile(dir_ / "ro.img", "extracted read-only");
+        fs::permissions(dir_ / "ro.img", fs::perms::owner_read);
+        EXPECT_EQ(tidy.tidy(), std::vector<std::string>{});
         EXPECT_EQ(folderNames(dir_.path()),
                   (std::vector<std::string>{"DISK1.IMG", "backup.img", "game.lis"}));
         writeFile(dir_ / "late.img", "made after the tidy-up, before the pick ended");
@@ -87,6 +90,16 @@ TEST_F(InStorage, APicksTidyUpDeletesOnlyWhatAppearedSinceItsStart) {
     writeFile(dir_ / "logofile", "there before the pick");
     { PickTidy tidy; }
     EXPECT_EQ(readFile(dir_ / "logofile"), "there before the pick");
+}
+
+TEST_F(InStorage, ATidyUpNamesWhatItCouldNotDelete) {
+    if (::geteuid() == 0) GTEST_SKIP() << "root deletes in folders without write permission";
+    PickTidy tidy;
+    writeFile(dir_ / "game.img", "extracted");
+    fs::permissions(dir_.path(), fs::perms::owner_write, fs::perm_options::remove);
+    const std::vector<std::string> left = tidy.tidy();
+    fs::permissions(dir_.path(), fs::perms::owner_write, fs::perm_options::add);
+    EXPECT_EQ(left, std::vector<std::string>{"GAME.IMG"});
 }
 
 }  // namespace
