@@ -46,7 +46,8 @@ public:
         notice_ = kit_.saveRect(kNoticeImage);
         kit_.fillScreen();
 
-        const std::optional<ListHandle> list = buildStorageList(kit_, a_.pattern, keyColumn);
+        const std::optional<ListHandle> list =
+            buildStorageList(kit_, a_.pattern, keyColumn, a_.parkedNotes);
         if (!list) return kCloneNothingListed;
         openListWindow(kit_, *list, "Data In Storage");
         for (;;) {
@@ -134,7 +135,7 @@ const std::string_view kCloneUsage =
 
 std::optional<CloneArguments> cloneArguments(const std::vector<std::string>& args) {
     if (args.size() < 2) return std::nullopt;
-    CloneArguments a{args[0], args[1], std::nullopt};
+    CloneArguments a{args[0], args[1], std::nullopt, {}};
     if (args.size() > 2) a.sort = args[2];
     return a;
 }

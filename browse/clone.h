@@ -19,6 +19,7 @@ struct CloneArguments {
     std::string drive;                // "a" or "b" (either case); anything else writes nothing
     std::string pattern;              // the archives to list
     std::optional<std::string> sort;  // "nnn" name order, "ddd" date order
+    std::string parkedNotes;          // where the user's notes are parked: never listed
 };
 // The arguments (without the program name): drive, pattern, optional sort. Nothing when
 // fewer than two are given.

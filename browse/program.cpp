@@ -11,7 +11,8 @@
 
 namespace tb::browse {
 
-int browserMain(std::string_view program, const std::function<int(Terminal&)>& flow) {
+int browserMain(std::string_view program,
+                const std::function<int(Terminal&, const std::string& parkedNotes)>& flow) {
     const std::string name(program);
     installSignalFlags();
     NotesParking parking;
@@ -29,7 +30,7 @@ int browserMain(std::string_view program, const std::function<int(Terminal&)>& f
             std::fprintf(stderr, "%s: %s\n", name.c_str(), error.c_str());
         } else {
             try {
-                code = flow(*terminal);
+                code = flow(*terminal, parking.parkedAs());
                 terminal->shutdown();
             } catch (const ProgramEnd& end) {
                 code = end.code;

@@ -58,7 +58,8 @@ public:
         warning_ = kit_.saveRect(kWarningArea);
 
         kit_.setShadows(true);
-        const std::optional<ListHandle> list = buildStorageList(kit_, a_.pattern, keyColumn);
+        const std::optional<ListHandle> list =
+            buildStorageList(kit_, a_.pattern, keyColumn, a_.parkedNotes);
         if (!list) return kPurgeExitCode;
         openListWindow(kit_, *list, " Data In Storage ");
         const ListLayout layout = listLayout(kit_.displayStyle(), kit_.colourDisplay());
@@ -148,7 +149,7 @@ const std::string_view kPurgeUsage =
 
 std::optional<PurgeArguments> purgeArguments(const std::vector<std::string>& args) {
     if (args.empty()) return std::nullopt;
-    PurgeArguments a{args[0], std::nullopt};
+    PurgeArguments a{args[0], std::nullopt, {}};
     if (args.size() > 1) a.sort = args[1];
     return a;
 }

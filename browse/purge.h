@@ -18,6 +18,7 @@ namespace tb::browse {
 struct PurgeArguments {
     std::string pattern;              // the archives to list
     std::optional<std::string> sort;  // "nnn" name order, "ddd" date order
+    std::string parkedNotes;          // where the user's notes are parked: never listed
 };
 // The arguments (without the program name): pattern, optional sort. Nothing without a pattern.
 std::optional<PurgeArguments> purgeArguments(const std::vector<std::string>& args);

@@ -43,7 +43,8 @@ std::string nameField(std::string_view entry) {
     return std::string(entry.substr(0, kNameFieldLength));
 }
 
-std::optional<ListHandle> buildStorageList(PickKit& kit, std::string_view pattern, int keyColumn) {
+std::optional<ListHandle> buildStorageList(PickKit& kit, std::string_view pattern, int keyColumn,
+                                           std::string_view hidden) {
     // The Storage is the current folder: the names listed are the names the command lines
     // and the erase act on there, so a pattern that reaches into another folder lists nothing.
     if (pattern.find_first_of("/\\:") != std::string_view::npos) return std::nullopt;
@@ -55,12 +56,18 @@ std::optional<ListHandle> buildStorageList(PickKit& kit, std::string_view patter
     if (!list) return std::nullopt;
     kit.setOrderAscending(*list, keyColumn);
     kit.setEntryWidth(*list, listLayout(kit.displayStyle()).entryWidth);
+    const std::string hiddenName = hidden.empty() ? std::string() : dosfs::mapComponent(hidden);
     do {
         // The name field must hold the whole name, and the command lines must carry it as
         // one word.
         if (file.name.size() + 1 > kNameFieldLength || !dosfs::validName(file.name)) continue;
+        if (file.name == hiddenName) continue;
         kit.addEntry(*list, formatStorageEntry(file));
     } while (finder.next(file));
+    if (kit.count(*list) == 0) {
+        kit.deleteList(*list);
+        return std::nullopt;
+    }
     return list;
 }
 

@@ -37,11 +37,13 @@ constexpr std::size_t kNameFieldLength = 13;
 std::string nameField(std::string_view entry);
 
 // A list of every file of the current folder that matches the pattern with attribute mask
-// 0x20, in the order of the key column; sets the kit's marker to a blank. Names that the
-// command lines could not carry whole (longer than 8.3, or with characters DOS refuses) are
-// left out. Nothing (and no list made) when no file matches, or when the pattern has a
-// directory part (the Storage is the current folder, where the picked name is acted on).
-std::optional<ListHandle> buildStorageList(PickKit& kit, std::string_view pattern, int keyColumn);
+// 0x20, in the order of the key column; sets the kit's marker to a blank. Left out: names that
+// the command lines could not carry whole (longer than 8.3, or with characters DOS refuses),
+// and `hidden` (the file that holds the user's parked notes, which a pick must never act on).
+// Nothing (and no list made) when no file is listed, or when the pattern has a directory part
+// (the Storage is the current folder, where the picked name is acted on).
+std::optional<ListHandle> buildStorageList(PickKit& kit, std::string_view pattern, int keyColumn,
+                                           std::string_view hidden = {});
 
 // Where the list window and its parts stand, by display style.
 struct ListLayout {

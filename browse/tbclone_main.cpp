@@ -11,12 +11,14 @@
 int main(int argc, char** argv) {
     using namespace tb::browse;
     if (auto info = tb::answerInfoRequest(argc, argv, "tbclone", kCloneUsage)) return *info;
-    const std::optional<CloneArguments> args =
+    std::optional<CloneArguments> args =
         cloneArguments(std::vector<std::string>(argv + 1, argv + argc));
     if (!args) {
         std::fprintf(stderr, "usage: tbclone drive pattern [sort] (tbclone --help says more)\n");
         return kCloneNothingListed;
     }
-    return browserMain("tbclone",
-                       [&args](tb::Terminal& t) { return runClone(t, *args, tb::runCommandLine); });
+    return browserMain("tbclone", [&args](tb::Terminal& t, const std::string& parkedNotes) {
+        args->parkedNotes = parkedNotes;
+        return runClone(t, *args, tb::runCommandLine);
+    });
 }

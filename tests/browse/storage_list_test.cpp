@@ -168,6 +168,14 @@ TEST_F(InFolder, BuildListsMatchingFilesInTheirOrderButNoDirectoriesOrHiddenFile
     kit.deleteList(*list);
 
     EXPECT_FALSE(buildStorageList(kit, "*.xyz", kNameOrder));
+    // The file that holds the user's parked notes is never listed.
+    testing::writeFile(dir_ / "backfile", "the user's notes");
+    list = buildStorageList(kit, "*.*", kNameOrder, "backfile");
+    ASSERT_TRUE(list);
+    EXPECT_EQ(kit.count(*list), 4);
+    for (int n = 1; n <= 4; ++n) EXPECT_NE(kit.entryText(*list, n).substr(1, 8), "BACKFILE");
+    kit.deleteList(*list);
+    EXPECT_FALSE(buildStorageList(kit, "back*", kNameOrder, "backfile"));
     fs::create_directory("other");
     testing::writeFile(dir_ / "other" / "game.lis", "data");
     for (const char* outside : {"other\\*.lis", "other/*.lis", "../*.*", "c:*.lis"})

@@ -121,6 +121,21 @@ TEST(TbpurgeScreen, AnArchiveInAFolderWithoutWritePermissionKeepsItsEntry) {
     EXPECT_TRUE(fs::exists(dir / "keep.lis"));
 }
 
+TEST(TbpurgeScreen, TheParkedNotesAreNeverListed) {
+    TempDir dir;
+    makeArchive(dir.path(), "game.lis", 15, &kNotes);
+    writeFile(dir / "logofile", kUserNotes);
+    ScreenSession s(purge(dir, {"*.*"}));
+    ASSERT_TRUE(s.waitForText("1/1")) << s.capture().text();
+    EXPECT_FALSE(s.capture().contains("BACKFILE"));
+    s.sendKey("Escape");
+    EXPECT_EQ(s.waitForExit(), 1);
+    ScreenSession only(purge(dir, {"back*"}));
+    EXPECT_EQ(only.waitForExit(), 1);
+    EXPECT_EQ(folderNames(dir.path()), (std::vector<std::string>{"game.lis", "logofile"}));
+    EXPECT_EQ(readFile(dir / "logofile"), kUserNotes);
+}
+
 // Every way out of both browsers gives the user's notes their name back: Esc, no matching
 // file, SIGTERM and SIGHUP, with "backfile" free or taken.
 TEST(BrowserParking, TheUsersNotesGetTheirNameBackOnEveryWayOut) {
