@@ -78,7 +78,6 @@ private:
         setCursor(t_, CursorShape::None);
         showNotes(t_);
         if (readUpperKey(t_) == 'Y') copy(commands);
-        commands.write = kWriteCommandStart;
         const std::vector<std::string> leftOver = tidy.tidy();
 
         setCursor(t_, CursorShape::Normal);

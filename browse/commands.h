@@ -25,7 +25,7 @@ struct CloneCommands {
 };
 CloneCommands cloneCommands(std::string_view nameField);
 
-// The write command goes back to this after every pick.
+// How every write command begins (each pick builds its own).
 constexpr std::string_view kWriteCommandStart = "tbimage  ";
 
 // True when the copies text holds no letter a to z (of either case).
