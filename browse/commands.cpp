@@ -1,0 +1,82 @@
+// Building the browsers' command lines.
+#include "browse/commands.h"
+
+#include "browse/storage_list.h"
+
+namespace tb::browse {
+
+namespace {
+
+bool isSpace(char c) { return c == ' ' || (c >= 9 && c <= 13); }
+
+std::string bareName(std::string_view nameField) {
+    std::string name;
+    for (char c : nameField)
+        if (!isSpace(c)) name += c;
+    return lowerCase(name);
+}
+
+std::string asField(std::string word) {
+    std::string field = " " + word;
+    if (field.size() < kNameFieldLength) field.resize(kNameFieldLength, ' ');
+    return field;
+}
+
+std::string withExtension(std::string name) {
+    if (name.find('.') == std::string::npos) name += '.';
+    return name;
+}
+
+}  // namespace
+
+std::string lowerCase(std::string_view text) {
+    std::string out(text);
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return out;
+}
+
+std::string trimmedRight(std::string_view text) {
+    std::size_t end = text.size();
+    while (end > 0 && isSpace(text[end - 1])) --end;
+    return std::string(text.substr(0, end));
+}
+
+std::string archiverField(std::string_view nameField) {
+    const std::string name = bareName(nameField);
+    if (name.empty()) return lowerCase(nameField);
+    if (name.find('.') != std::string::npos && name.front() != '-') return lowerCase(nameField);
+    std::string word = withExtension(name);
+    if (word.front() == '-') word = "./" + word;
+    return asField(word);
+}
+
+std::string imageField(std::string_view nameField) {
+    const std::string name = bareName(nameField);
+    if (name.empty() || name.find('.') != std::string::npos) return lowerCase(nameField);
+    return asField(withExtension(name));
+}
+
+CloneCommands cloneCommands(std::string_view nameField) {
+    const std::string crush = archiverField(nameField);
+    return CloneCommands{"tbcrush x  " + crush + "  logofile", "tbcrush x  " + crush,
+                         std::string(kWriteCommandStart) + imageField(nameField)};
+}
+
+bool copiesAccepted(std::string_view copies) {
+    for (char c : copies)
+        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) return false;
+    return true;
+}
+
+std::string withCopies(std::string write, std::string_view drive, std::string_view copies) {
+    const std::string d = lowerCase(drive);
+    if (d == "a" || d == "b") write += " " + d + " " + std::string(copies);
+    return write;
+}
+
+std::string purgeNotesCommand(std::string_view nameField) {
+    return "tbcrush x " + trimmedRight(archiverField(nameField)) + "  logofile";
+}
+
+}  // namespace tb::browse
