@@ -112,25 +112,25 @@ private:
 const std::string_view kCloneUsage =
     "Usage: tbclone drive pattern [sort]\n"
     "\n"
-    "Lists the stored diskettes of the current folder (the Storage) that match the DOS\n"
-    "pattern, shows the notes of the one picked with Enter and, on Y, writes it onto as many\n"
-    "diskettes in drive A or B as asked. Esc ends.\n"
+    "Lists the stored diskettes of the current folder (the Storage) that match the\n"
+    "DOS pattern, shows the notes of the one picked with Enter and, on Y, writes it\n"
+    "onto as many diskettes in drive A or B as asked. Esc ends.\n"
     "\n"
     "  drive    a or b: the drive the copies are written to\n"
     "  pattern  the archives to list, e.g. *.lis\n"
     "  sort     nnn for name order (the default), ddd for date order\n"
     "\n"
-    "Runs tbcrush to extract an archive's notes (logofile) and disk image, and tbimage to\n"
-    "write the copies. A logofile found at the start is kept as backfile (or the next free\n"
-    "backfil1 ...) during the run and gets its name back at the end. After each pick the\n"
-    "extracted notes and the disk images the pick made are deleted; images that were there\n"
-    "before stay.\n"
+    "Runs tbcrush to extract an archive's notes (logofile) and disk image, and\n"
+    "tbimage to write the copies. A logofile found at the start is kept as backfile\n"
+    "(or the next free backfil1 ...) during the run and gets its name back at the\n"
+    "end. After each pick the extracted notes and the disk images the pick made are\n"
+    "deleted; images that were there before stay.\n"
     "\n"
     "Environment: TARNBOX_DRIVE_A, TARNBOX_DRIVE_B (the drives, read by tbimage),\n"
     "TARNBOX_TIME_SCALE, TARNBOX_SOUND (waits and sound).\n"
     "\n"
-    "Exit codes: 0 after Esc; 1 when arguments are missing, no file matches, the notes\n"
-    "cannot be parked, or there is no terminal of 80 x 25.\n";
+    "Exit codes: 0 after Esc; 1 when arguments are missing, no file matches, the\n"
+    "notes cannot be parked, or there is no terminal of 80 x 25.\n";
 
 std::optional<CloneArguments> cloneArguments(const std::vector<std::string>& args) {
     if (args.size() < 2) return std::nullopt;

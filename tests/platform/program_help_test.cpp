@@ -32,6 +32,12 @@ const ProgramHelp kPrograms[] = {
     {"tbimage",
      {"Usage: tbimage a|b ARCHIVE", "tbimage ARCHIVE a|b COPIES", "Esc or Ctrl+C",
       "TARNBOX_DRIVE_A", "TARNBOX_DRIVE_B", "TARNBOX_TIME_SCALE", "Exit codes:", "  254  "}},
+    {"tbclone",
+     {"Usage: tbclone drive pattern [sort]", "nnn", "ddd", "logofile", "TARNBOX_DRIVE_A",
+      "TARNBOX_TIME_SCALE", "Exit codes: 0 after Esc"}},
+    {"tbpurge",
+     {"Usage: tbpurge pattern [sort]", "nnn", "ddd", "logofile", "TARNBOX_TIME_SCALE",
+      "Exit code: 1 in every case"}},
 };
 
 TEST(ProgramHelp, UsageAndVersionOnStandardOutputWithExitCodeZero) {
