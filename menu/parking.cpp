@@ -9,36 +9,16 @@
 
 namespace tb::menu {
 
-namespace {
-
-// The n-th parking name: "filebakk", then "filebak1".."filebak9", "fileba10".."fileba99".
-std::string parkingName(int n) {
-    if (n == 0) return NotesParking::kFirstName;
-    std::string digits = std::to_string(n);
-    return std::string(NotesParking::kFirstName).substr(0, 8 - digits.size()) + digits;
-}
-
-constexpr int kParkingNames = 100;
-
-}  // namespace
-
 NotesParking::ParkResult NotesParking::park() {
     error_.clear();
-    for (int n = 0; n < kParkingNames; ++n) {
-        std::string name = parkingName(n);
-        if (dosfs::exists(name)) continue;
-        int rc = dosfs::rename(NotesFile, name);
-        if (rc == 0) {
-            parked_.push_back(name);
-            return ParkResult::Parked;
-        }
-        if (rc == ENOENT) return ParkResult::NoNotes;
-        if (rc == EEXIST) continue;  // the name was taken between the test and the rename
-        error_ = std::strerror(rc);
-        return ParkResult::Failed;
+    std::string name;
+    const int rc = dosfs::renameToFreeName(NotesFile, kFirstName, name);
+    if (rc == 0) {
+        parked_.push_back(name);
+        return ParkResult::Parked;
     }
-    if (!dosfs::exists(NotesFile)) return ParkResult::NoNotes;
-    error_ = "no free parking name";
+    if (rc == ENOENT) return ParkResult::NoNotes;
+    error_ = rc == EEXIST ? "no free parking name" : std::strerror(rc);
     return ParkResult::Failed;
 }
 

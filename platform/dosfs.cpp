@@ -324,6 +324,21 @@ int setDateTime(std::string_view dosPath, std::uint16_t date, std::uint16_t time
 
 // ---- operations that change the directory ----
 
+int renameToFreeName(std::string_view from, std::string_view firstName, std::string& usedName) {
+    constexpr int kNames = 100;
+    const std::string first(firstName);
+    for (int n = 0; n < kNames; ++n) {
+        const std::string digits = n == 0 ? "" : std::to_string(n);
+        const std::string name = first.substr(0, first.size() - digits.size()) + digits;
+        if (exists(name)) continue;
+        const int rc = rename(from, name);
+        if (rc == EEXIST) continue;
+        if (rc == 0) usedName = name;
+        return rc;
+    }
+    return exists(from) ? EEXIST : ENOENT;
+}
+
 int rename(std::string_view from, std::string_view to) {
     if (isNullDevice(from) || isNullDevice(to)) return EACCES;
     Resolved src = resolve(from, Need::Existing);

@@ -104,6 +104,12 @@ std::time_t unpackDateTime(std::uint16_t date, std::uint16_t time);
 
 // Renames; never replaces an existing file (EEXIST then, both files unchanged).
 int rename(std::string_view from, std::string_view to);
+// Renames `from` to the first free name of the series firstName, then firstName cut to make
+// room for 1..99 ("filebakk", "filebak1".."filebak9", "fileba10".."fileba99"), never replacing
+// a file: a name taken between the look and the rename is passed over too. On success the name
+// used is in usedName. 0, ENOENT when `from` is missing, EEXIST when every name is taken, or the
+// errno of the failed rename.
+int renameToFreeName(std::string_view from, std::string_view firstName, std::string& usedName);
 // Deletes a file: EISDIR for a directory, EACCES for a read-only file (also for root).
 int remove(std::string_view dosPath);
 // Creates a directory (mode 0777 & umask); EEXIST when the name exists in any case.
