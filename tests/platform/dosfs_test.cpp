@@ -278,6 +278,22 @@ TEST_F(DosFiles, RenameNeverReplacesAnExistingFile) {
     EXPECT_EQ(readFile("backfile"), "parked");
 }
 
+TEST_F(DosFiles, RenameToFreeNameWalksTheNumberedSeriesAndNeverReplaces) {
+    std::string used;
+    EXPECT_EQ(dosfs::renameToFreeName("logofile", "backfile", used), ENOENT);
+    writeFile("logofile", "mine");
+    writeFile("BACKFILE", "older");
+    for (int n = 1; n <= 9; ++n) writeFile("backfil" + std::to_string(n), "older");
+    EXPECT_EQ(dosfs::renameToFreeName("logofile", "backfile", used), 0);
+    EXPECT_EQ(used, "backfi10");
+    EXPECT_EQ(readFile("backfi10"), "mine");
+    EXPECT_EQ(readFile("BACKFILE"), "older");
+    for (int n = 11; n <= 99; ++n) writeFile("backfi" + std::to_string(n), "older");
+    writeFile("logofile", "new notes");
+    EXPECT_EQ(dosfs::renameToFreeName("logofile", "backfile", used), EEXIST);  // all taken
+    EXPECT_EQ(readFile("logofile"), "new notes");
+}
+
 TEST_F(DosFiles, CreatesWorkFilesExclusivelyWithoutFollowingLinks) {
     writeFile("tbcrush.tmp", "keep");
     EXPECT_EQ(dosfs::createExclusive("TBCRUSH.TMP"), -EEXIST);
