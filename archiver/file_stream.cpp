@@ -181,4 +181,10 @@ bool LimitedSink::write(const std::uint8_t* data, std::size_t count) {
     return n == 0 || target_.write(data, n);
 }
 
+std::size_t LimitedSource::read(std::uint8_t* data, std::size_t count) {
+    std::size_t n = source_.read(data, std::min<std::size_t>(count, left_));
+    left_ -= static_cast<std::uint32_t>(n);
+    return n;
+}
+
 }  // namespace tb::archiver

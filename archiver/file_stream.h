@@ -79,6 +79,19 @@ private:
     std::uint32_t left_;
 };
 
+// A source that gives at most limit bytes of another one, then ends: one entry's packed bytes
+// out of the archive.
+class LimitedSource : public engine::ByteSource {
+public:
+    LimitedSource(engine::ByteSource& source, std::uint32_t limit)
+        : source_(source), left_(limit) {}
+    std::size_t read(std::uint8_t* data, std::size_t count) override;
+
+private:
+    engine::ByteSource& source_;
+    std::uint32_t left_;
+};
+
 // Takes every byte and keeps none: the output of T, which writes nothing at all.
 class NullSink : public engine::ByteSink {
 public:

@@ -10,6 +10,8 @@
 #include "archiver/engine/codec_context.h"
 #include "archiver/file_stream.h"
 #include "archiver/screen.h"
+#include "platform/beneath.h"
+#include "platform/durable.h"
 
 namespace tb::archiver {
 
@@ -44,21 +46,23 @@ public:
     engine::CodecContext codec;
 
     // The three stream slots.
-    FileStream archive;    // the archive being read (the backup during an update), or
-                           // the archive being re-created during the copy back
+    FileStream archive;    // the archive being read, or the copy of the new archive being
+                           // written beside it during the copy back
     FileStream temporary;  // the temporary archive being written
     FileStream working;    // the source being packed, or the output file being written
 
     std::string archiveName;       // the archive of the current command
-    std::string backupName;        // where the old archive waits during an update
     std::string temporaryName;     // the temporary archive ("moxen.)2(")
+    std::string copyName;          // the copy of the new archive beside the archive (copy back)
     std::string outputPath;        // E's output file, or P's pager file
-    bool backupInPlace = false;    // the old archive is under backupName right now
     bool temporaryExists = false;  // the temporary archive exists on disk (open or closed)
+    bool copyExists = false;       // copyName exists on disk (open or closed)
     bool workingIsOutput = false;  // outputPath is a file this run is writing (deleted by
                                    // fatalError, also once its slot is closed)
     bool copyBack = false;         // the temporary archive is being copied over the archive
-    int exitStatus = 0;            // 0, or 1 after a CRC error or an unmatched name
+    beneath::Replacement output;   // E's work file, renamed over its output path once complete
+    durable::FolderLock archiveLock, workLock;  // held by an update from start to end
+    int exitStatus = 0;                         // 0, or 1 after a CRC error or an unmatched name
 
     // Cleans up and throws FatalExit (see the .cpp for the order of the steps). name: the name
     // shown with the message, if any.

@@ -18,19 +18,16 @@ using tb::testing::writeFile;
 struct Files {
     TempDir dir;
     std::string archive = (dir / "arc.lis").string();
-    std::string backup = (dir / "moxen.)1(").string();
     std::string temporary = (dir / "moxen.)2(").string();
     std::string source = (dir / "source.txt").string();
 };
 
-// The state of an update whose old archive waits under the backup name while the temporary
+// The state of an update that reads the old archive under its own name while the temporary
 // archive is written.
 void setUpUpdate(archiver::Run& run, const Files& f) {
     run.line.modifying = true;
     run.archiveName = f.archive;
-    run.backupName = f.backup;
     run.temporaryName = f.temporary;
-    run.backupInPlace = true;
     run.temporaryExists = true;
     run.temporary.attach(dosfs::openRead(f.temporary));
 }
@@ -44,19 +41,18 @@ int exitCodeOf(Run& run, int number) {
     return -1;
 }
 
-TEST(FatalError, DuringAnUpdateRestoresTheOldArchiveAndDeletesTheTemporaryOne) {
+TEST(FatalError, DuringAnUpdateLeavesTheArchiveAndDeletesTheTemporaryOne) {
     Files f;
-    writeFile(f.backup, "old archive");
+    writeFile(f.archive, "old archive");
     writeFile(f.temporary, "half a new archive");
     writeFile(f.source, "being packed");
     HeadlessTerminal terminal;
     archiver::Run run(terminal, CommandLine{});
     setUpUpdate(run, f);
-    run.archive.attach(dosfs::openRead(f.backup));
+    run.archive.attach(dosfs::openRead(f.archive));
     run.working.attach(dosfs::openRead(f.source));
     EXPECT_EQ(exitCodeOf(run, 17), 2);
     EXPECT_EQ(readFile(f.archive), "old archive");
-    EXPECT_FALSE(std::filesystem::exists(f.backup));
     EXPECT_FALSE(std::filesystem::exists(f.temporary));
     EXPECT_EQ(readFile(f.source), "being packed");  // a source is only closed
     EXPECT_FALSE(run.archive.isOpen() || run.temporary.isOpen() || run.working.isOpen());
@@ -64,18 +60,26 @@ TEST(FatalError, DuringAnUpdateRestoresTheOldArchiveAndDeletesTheTemporaryOne) {
 
 TEST(FatalError, DuringTheCopyBackKeepsTheTemporaryArchiveAndEndsWith3) {
     Files f;
-    writeFile(f.backup, "old archive");
-    writeFile(f.temporary, "the complete new archive");
-    writeFile(f.archive, "half cop");
+    std::string work = (f.dir / "work").string();
+    std::filesystem::create_directory(work);
+    std::string temporary = work + "/moxen.)2(";
+    std::string copy = f.temporary;  // the copy beside the archive
+    writeFile(f.archive, "old archive");
+    writeFile(temporary, "the complete new archive");
+    writeFile(copy, "half cop");
     HeadlessTerminal terminal;
     archiver::Run run(terminal, CommandLine{});
     setUpUpdate(run, f);
+    run.temporaryName = temporary;
+    run.temporary.attach(dosfs::openRead(temporary));
+    run.copyName = copy;
+    run.copyExists = true;
     run.copyBack = true;
-    run.archive.attach(dosfs::openReadWrite(f.archive));
+    run.archive.attach(dosfs::openReadWrite(copy));
     EXPECT_EQ(exitCodeOf(run, 14), 3);
-    EXPECT_EQ(readFile(f.archive), "old archive");  // the half copy gone, the old one back
-    EXPECT_EQ(readFile(f.temporary), "the complete new archive");
-    EXPECT_FALSE(std::filesystem::exists(f.backup));
+    EXPECT_EQ(readFile(f.archive), "old archive");  // the half copy gone, the archive untouched
+    EXPECT_FALSE(std::filesystem::exists(copy));
+    EXPECT_EQ(readFile(temporary), "the complete new archive");
 }
 
 TEST(FatalError, DeletesTheHalfWrittenOutputOfEButNothingElse) {

@@ -97,8 +97,12 @@ TEST(TbcrushInterrupt, CtrlCDuringAnExtractionRemovesTheHalfWrittenFile) {
     writeFile(dir / "big.txt", largeText(16 << 20));
     ASSERT_EQ(tbcrush(dir, {"a", "arc", "big.txt"}).exitCode, 0);
     std::filesystem::create_directory(dir / "out");
-    int code = interruptWhen(dir, {"x", "arc", "out\\"},
-                             [&] { return sizeOr0(dir / "out" / "big.txt") > 100000; });
+    // The entry is written to a work file beside its name, renamed once complete.
+    int code = interruptWhen(dir, {"x", "arc", "out\\"}, [&] {
+        for (const auto& e : std::filesystem::directory_iterator(dir / "out"))
+            if (sizeOr0(e.path()) > 100000) return true;
+        return false;
+    });
     EXPECT_EQ(code, 2);
     EXPECT_TRUE(folderNames(dir / "out").empty());
 }
