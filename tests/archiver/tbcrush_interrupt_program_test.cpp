@@ -16,60 +16,22 @@
 namespace tb::testing {
 namespace {
 
-// Text-like bytes that pack slowly enough to be interrupted.
-std::string largeText(std::size_t size) {
-    std::mt19937 gen(42);
-    const char* words[] = {"diskette ", "archive ", "sector ",  "track ",
-                           "notes ",    "image ",   "storage ", "restore "};
-    std::string s;
-    s.reserve(size);
-    while (s.size() < size) {
-        s += words[gen() % 8];
-        if (gen() % 11 == 0) s += std::to_string(gen() % 100000) + "\n";
-    }
-    s.resize(size);
-    return s;
-}
-
 // Starts tbcrush in dir without a terminal; waits until ready() holds, then sends SIGINT and
 // returns the exit code (-1 when ready() never held or the program did not end).
 int interruptWhen(const TempDir& dir, const std::vector<std::string>& args,
                   const std::function<bool()>& ready) {
-    std::string program = (binDir() / "tbcrush").string();
-    std::vector<char*> argv{program.data()};
-    std::vector<std::string> copies = args;
-    for (std::string& a : copies) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t pid = ::fork();
-    if (pid == 0) {
-        ::setsid();
-        int null = ::open("/dev/null", O_RDWR);
-        ::dup2(null, 0);
-        ::dup2(null, 1);
-        ::dup2(null, 2);
-        if (::chdir(dir.path().c_str()) != 0) ::_exit(126);
-        ::unsetenv("TMP");
-        ::unsetenv("MOXEN");
-        ::execv(program.c_str(), argv.data());
-        ::_exit(127);
-    }
+    int pid = startTbcrush(dir, args);
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    bool sent = false;
+    int code = -1;
     while (std::chrono::steady_clock::now() < deadline) {
-        int status = 0;
-        if (::waitpid(pid, &status, WNOHANG) == pid) {
-            if (!sent) return -1;  // ended before it could be interrupted
-            return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        }
-        if (!sent && ready()) {
+        if (hasEnded(pid, code)) return -1;  // ended before it could be interrupted
+        if (ready()) {
             ::kill(pid, SIGINT);
-            sent = true;
+            return endOf(pid, 30);
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
-    ::kill(pid, SIGKILL);
-    ::waitpid(pid, nullptr, 0);
-    return -1;
+    return endOf(pid, 0);
 }
 
 std::uintmax_t sizeOr0(const std::filesystem::path& p) {
