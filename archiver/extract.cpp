@@ -204,7 +204,8 @@ void expandEntry(Run& run, const engine::EntryHeader& header, const std::string&
     // The decoder takes a failed read for the end of the data: no entry to keep or to test.
     if (run.archive.failed()) run.fatalError(13, run.archiveName);
     // Still bytes to produce (as a signed count) when the entry's packed bytes ran out.
-    bool cutShort = coded && static_cast<std::int32_t>(run.codec.remaining) > 0;
+    bool cutShort = coded && static_cast<std::int32_t>(header.fileSize()) > 0 &&
+                    static_cast<std::int32_t>(run.codec.remaining) > 0;
     bool crcFailed = cutShort || (header.hasCrc() && header.crc() != run.codec.crc);
     if (command == 'E') {
         int fd = run.working.descriptor();

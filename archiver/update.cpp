@@ -454,7 +454,6 @@ void updateArchive(Run& run) {
             run.checkBreak();
             if (dosfs::remove(record.path) != 0) run.screen.showStatus("Not deleted", record.path);
         }
-        if (!files.empty()) durable::syncFolderOf(files.records().front().path);
     }
     run.workLock.unlock();
     run.archiveLock.unlock();
