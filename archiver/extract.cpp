@@ -40,12 +40,12 @@ private:
 
 // Opens the archive and moves to its first header; the archive's name becomes input_name.
 void openAtFirstHeader(Run& run) {
-    run.archive.attach(run.openOrFail(run.archiveName, OpenMode::Read, 5));
+    run.archive.attach(run.openOrFail(run.archiveName, OpenMode::Read, Message::ArchiveNotOpened));
     std::vector<std::uint8_t> start(kHeaderSearchBytes);
     start.resize(run.archive.read(start.data(), start.size()));
     std::optional<std::size_t> first = engine::findFirstHeader(start);
-    if (!first) run.fatalError(11, run.archiveName);
-    if (!run.archive.seek(*first)) run.fatalError(5, run.archiveName);
+    if (!first) run.fatalError(Message::NothingFound, run.archiveName);
+    if (!run.archive.seek(*first)) run.fatalError(Message::ArchiveNotOpened, run.archiveName);
     run.codec.input_name = run.archiveName;
 }
 
@@ -79,13 +79,15 @@ bool prepareDirectories(Run& run, const std::string& path, std::size_t limit, ch
         scan += slash + 1;
         std::optional<dosfs::FileInfo> info = dosfs::stat(directory);
         if (info && info->directory) continue;
-        if (info) run.fatalError(23, directory);
+        if (info) run.fatalError(Message::DirectoryFailed, directory);
         if (makeAnswer == 'N') {
-            run.screen.err("'" + path + "' : " + std::string(messageText(22)));
+            run.screen.err("'" + path +
+                           "' : " + std::string(messageText(Message::MakeDirectoryQuestion)));
             makeAnswer = askYesNo(run);
             if (makeAnswer == 'N') return false;
         }
-        if (dosfs::makeDirectory(directory) != 0) run.fatalError(23, directory);
+        if (dosfs::makeDirectory(directory) != 0)
+            run.fatalError(Message::DirectoryFailed, directory);
     }
     return true;
 }
@@ -98,7 +100,7 @@ OutputPlace::Answer placeOutput(Run& run, const std::vector<std::string>& parts,
     const std::string base = run.line.baseDirectory.value_or("");
     char makeAnswer = run.switches().m ? 'Y' : 'N';
     if (!prepareDirectories(run, path, base.size(), makeAnswer)) return OutputPlace::Declined;
-    if (beneath::openBase(base, place.folder) != 0) run.fatalError(23, base);
+    if (beneath::openBase(base, place.folder) != 0) run.fatalError(Message::DirectoryFailed, base);
     // Below the base directory no symbolic link is followed: each folder is opened from the
     // one before it, so a link planted in the target cannot lead the entry out of it.
     std::string shown = base;
@@ -107,20 +109,22 @@ OutputPlace::Answer placeOutput(Run& run, const std::vector<std::string>& parts,
         beneath::Entry entry = beneath::look(place.folder.get(), parts[i]);
         using Kind = beneath::Entry::Kind;
         if (entry.kind == Kind::Link) return OutputPlace::Unsafe;
-        if (entry.kind == Kind::File || entry.kind == Kind::Other) run.fatalError(23, shown);
+        if (entry.kind == Kind::File || entry.kind == Kind::Other)
+            run.fatalError(Message::DirectoryFailed, shown);
         if (entry.kind == Kind::Missing) {
             if (makeAnswer == 'N') {
-                run.screen.err("'" + path + "' : " + std::string(messageText(22)));
+                run.screen.err("'" + path +
+                               "' : " + std::string(messageText(Message::MakeDirectoryQuestion)));
                 makeAnswer = askYesNo(run);
                 if (makeAnswer == 'N') return OutputPlace::Declined;
             }
             if (beneath::makeFolder(place.folder.get(), entry.hostName) != 0)
-                run.fatalError(23, shown);
+                run.fatalError(Message::DirectoryFailed, shown);
         }
         fd::UniqueFd below;
         int error = beneath::openFolder(place.folder.get(), entry.hostName, below);
         if (error == ELOOP) return OutputPlace::Unsafe;
-        if (error != 0) run.fatalError(23, shown);
+        if (error != 0) run.fatalError(Message::DirectoryFailed, shown);
         place.folder = std::move(below);
         shown += "\\";
     }
@@ -134,14 +138,14 @@ OutputPlace::Answer placeOutput(Run& run, const std::vector<std::string>& parts,
     attributes |= existing.kind == beneath::Entry::Kind::Folder ? dosfs::attr::Directory
                                                                 : dosfs::attr::Archive;
     if ((attributes & dosfs::attr::ReadOnly) && attributes != header.attributeWord()) {
-        run.screen.err("'" + path + "' " + std::string(messageText(25)) + "\n");
+        run.screen.err("'" + path + "' " + std::string(messageText(Message::AccessRefused)) + "\n");
         return OutputPlace::Declined;
     }
     char overwrite = 'Y';
     std::uint32_t existingTime = std::uint32_t{existing.date} << 16 | existing.time;
     if (!run.switches().c && existingTime >= header.dateTime()) overwrite = 'N';
     if (overwrite == 'Y' && !run.switches().m) {
-        run.screen.err("'" + path + "' : " + std::string(messageText(21)));
+        run.screen.err("'" + path + "' : " + std::string(messageText(Message::OverwriteQuestion)));
         overwrite = askYesNo(run);
     }
     return overwrite == 'Y' ? OutputPlace::Write : OutputPlace::Declined;
@@ -166,10 +170,12 @@ void expandEntry(Run& run, const engine::EntryHeader& header, const std::string&
     run.codec.out_buffering = engine::OutputBuffering::Blocks;
     if (command == 'E') {
         if (place->existing.kind == beneath::Entry::Kind::Folder)
-            run.fatalError(14, run.outputPath);
+            run.fatalError(Message::WriteFailed, run.outputPath);
         int fd = -1;
         int error = run.output.begin(place->folder.get(), place->existing.hostName, fd);
-        if (error != 0) run.fatalError(isAccessRefused(error) ? 25 : 14, run.outputPath);
+        if (error != 0)
+            run.fatalError(isAccessRefused(error) ? Message::AccessRefused : Message::WriteFailed,
+                           run.outputPath);
         run.working.attach(fd);
         run.codec.output_name = run.outputPath;
         target = &run.working;
@@ -202,26 +208,28 @@ void expandEntry(Run& run, const engine::EntryHeader& header, const std::string&
         run.check(copied);
     }
     // The decoder takes a failed read for the end of the data: no entry to keep or to test.
-    if (run.archive.failed()) run.fatalError(13, run.archiveName);
+    if (run.archive.failed()) run.fatalError(Message::ShortRead, run.archiveName);
     // Still bytes to produce (as a signed count) when the entry's packed bytes ran out.
     bool cutShort = coded && static_cast<std::int32_t>(header.fileSize()) > 0 &&
                     static_cast<std::int32_t>(run.codec.remaining) > 0;
     bool crcFailed = cutShort || (header.hasCrc() && header.crc() != run.codec.crc);
     if (command == 'E') {
         int fd = run.working.descriptor();
-        if (!run.working.flush()) run.fatalError(14, run.outputPath);
+        if (!run.working.flush()) run.fatalError(Message::WriteFailed, run.outputPath);
         if (beneath::setTimeAndReadOnly(fd, dosfs::unpackDateTime(header.date(), header.time()),
                                         (header.attributeWord() & dosfs::attr::ReadOnly) != 0) != 0)
             run.screen.showStatus("Date or attributes not set", run.outputPath);
-        if (fd::syncToDisk(fd) != 0 || !run.working.close()) run.fatalError(14, run.outputPath);
+        if (fd::syncToDisk(fd) != 0 || !run.working.close())
+            run.fatalError(Message::WriteFailed, run.outputPath);
         // A damaged entry never takes the place of a file that is there: the old one stays.
         if (crcFailed && place->existing.kind != beneath::Entry::Kind::Missing) {
             run.output.abandon();
         } else if (run.output.commit() != 0) {
-            run.fatalError(14, run.outputPath);
+            run.fatalError(Message::WriteFailed, run.outputPath);
         }
     } else if (command == 'P') {
-        if (toPagerFile && !run.working.flush()) run.fatalError(14, run.outputPath);
+        if (toPagerFile && !run.working.flush())
+            run.fatalError(Message::WriteFailed, run.outputPath);
         if (sw.v != 2) print("\n");
     }
     if (crcFailed) {
@@ -326,13 +334,14 @@ std::uint32_t extractEntries(Run& run, engine::ByteSink* output) {
         std::optional<engine::HeaderNames> names = engine::readHeader(run.archive, header);
         if (!names) {
             // A failed read is no end of the archive: its later entries would go unseen.
-            if (run.archive.failed()) run.fatalError(13, run.archiveName);
+            if (run.archive.failed()) run.fatalError(Message::ShortRead, run.archiveName);
             break;
         }
         std::string stored = normalised(names->fullName);
         std::uint64_t nextHeader = run.archive.position() + header.packedSize();
         if (!matchEntry(run.line.selection, stored, sw.p != 0)) {
-            if (!run.archive.seek(nextHeader)) run.fatalError(5, run.archiveName);
+            if (!run.archive.seek(nextHeader))
+                run.fatalError(Message::ArchiveNotOpened, run.archiveName);
             continue;
         }
         std::string shownName = stored;
@@ -352,7 +361,8 @@ std::uint32_t extractEntries(Run& run, engine::ByteSink* output) {
                 run.screen.window("Skipped : '" + run.outputPath + "' : Archive being read\n");
             if (answer != OutputPlace::Write) {
                 run.outputPath.clear();
-                if (!run.archive.seek(nextHeader)) run.fatalError(5, run.archiveName);
+                if (!run.archive.seek(nextHeader))
+                    run.fatalError(Message::ArchiveNotOpened, run.archiveName);
                 continue;
             }
             shownName = run.outputPath;
@@ -367,7 +377,8 @@ std::uint32_t extractEntries(Run& run, engine::ByteSink* output) {
             ++expanded;
             expandEntry(run, header, stored, printSink, output != nullptr, &place);
         }
-        if (!run.archive.seek(nextHeader)) run.fatalError(5, run.archiveName);
+        if (!run.archive.seek(nextHeader))
+            run.fatalError(Message::ArchiveNotOpened, run.archiveName);
     }
     run.archive.discard();
     return expanded;
@@ -380,11 +391,12 @@ void printEntries(Run& run) {
         return;
     }
     run.outputPath = sw.workDirectory + "TBCRUSH.TMP";
-    run.working.attach(run.openOrFail(run.outputPath, OpenMode::Exclusive, 7));
+    run.working.attach(
+        run.openOrFail(run.outputPath, OpenMode::Exclusive, Message::TemporaryNotCreated));
     run.workingIsOutput = true;
     run.codec.output_name = run.outputPath;
     std::uint32_t expanded = extractEntries(run, &run.working);
-    if (!run.working.close()) run.fatalError(14, run.outputPath);
+    if (!run.working.close()) run.fatalError(Message::WriteFailed, run.outputPath);
     if (expanded > 0) {
         runCommandLine(&run.screen.terminal(), sw.pager + " " + dosfs::hostPath(run.outputPath));
     }

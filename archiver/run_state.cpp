@@ -10,8 +10,8 @@
 
 namespace tb::archiver {
 
-std::string_view messageText(int number) {
-    (void)number;  // all 26 texts of the table are one blank
+std::string_view messageText(Message message) {
+    (void)message;  // all 26 texts of the table are one blank
     return " ";
 }
 
@@ -30,15 +30,15 @@ bool isAccessRefused(int error) {
 // (E's work file, or the pager file this run was creating); the archive stream; the temporary
 // archive (kept only during a copy back, when it is the one complete new copy). The archive
 // itself is never touched: it is replaced only by the one rename that ends an update.
-void Run::fatalError(int number, std::optional<std::string_view> name) {
+void Run::fatalError(Message message, std::optional<std::string_view> name) {
     screen.selectMessageWindow();
     if (copyBack) {
-        screen.err("\n" + std::string(messageText(19)) + "\n");
+        screen.err("\n" + std::string(messageText(Message::CopyBackFailed)) + "\n");
         archive.discard();
         if (copyExists) dosfs::remove(copyName);
         copyExists = false;
     }
-    std::string text = "\n" + std::string(messageText(number));
+    std::string text = "\n" + std::string(messageText(message));
     if (name) text += " : '" + std::string(*name) + "'";
     screen.err(text + "\n");
     // The output file goes also when its slot is already closed: a failed final flush or close
@@ -63,27 +63,27 @@ void Run::reportUnmatched() {
         if (entry.matches != 0) continue;
         std::string name = entry.directory;
         patternToName(name, entry.pattern);
-        screen.err(std::string(messageText(18)) + " : '" + name + "'\n");
+        screen.err(std::string(messageText(Message::NameUnmatched)) + " : '" + name + "'\n");
         exitStatus = 1;
     }
 }
 
 void Run::checkBreak() {
-    if (takeInterrupt() || terminationRequested()) fatalError(17);
+    if (takeInterrupt() || terminationRequested()) fatalError(Message::Interrupted);
 }
 
 void Run::check(const engine::CodecResult& result) {
     if (result.ok()) return;
-    if (result.name.empty()) fatalError(result.number());
-    fatalError(result.number(), result.name);
+    if (result.name.empty()) fatalError(result.error);
+    fatalError(result.error, result.name);
 }
 
-int Run::openOrFail(std::string_view path, OpenMode mode, int errorNumber) {
+int Run::openOrFail(std::string_view path, OpenMode mode, Message error) {
     int fd = mode == OpenMode::Read    ? dosfs::openRead(path)
              : mode == OpenMode::Write ? dosfs::openWrite(path)
                                        : dosfs::createExclusive(path);
     if (fd >= 0) return fd;
-    fatalError(isAccessRefused(-fd) ? 25 : errorNumber, path);
+    fatalError(isAccessRefused(-fd) ? Message::AccessRefused : error, path);
 }
 
 }  // namespace tb::archiver

@@ -21,8 +21,10 @@ struct FatalExit {
     int code;
 };
 
-// The text of message number 0..25. Every one is a single blank.
-std::string_view messageText(int number);
+using engine::Message;
+
+// The text of a message of the table. Every one is a single blank.
+std::string_view messageText(Message message);
 
 // How a guarded open opens its file.
 enum class OpenMode {
@@ -66,8 +68,9 @@ public:
 
     // Cleans up and throws FatalExit (see the .cpp for the order of the steps). name: the name
     // shown with the message, if any.
-    [[noreturn]] void fatalError(int number, std::optional<std::string_view> name = std::nullopt);
-    // One line "<message 18> : '<name>'" on the standard error stream for every selection entry
+    [[noreturn]] void fatalError(Message message,
+                                 std::optional<std::string_view> name = std::nullopt);
+    // One line "<NameUnmatched> : '<name>'" on the standard error stream for every selection entry
     // that selected nothing; the exit status becomes 1 when there is one.
     void reportUnmatched();
     // Raises error 17 when Ctrl+C (or SIGTERM/SIGHUP) has arrived.
@@ -75,10 +78,10 @@ public:
     // fatalError for a failed engine operation; nothing when it succeeded.
     void check(const engine::CodecResult& result);
 
-    // Opens path as the mode says and returns the descriptor. On failure raises error 25 when
-    // the system refused access (EACCES, EPERM, ETXTBSY, EBUSY), otherwise errorNumber, with
-    // the path as the name.
-    int openOrFail(std::string_view path, OpenMode mode, int errorNumber);
+    // Opens path as the mode says and returns the descriptor. On failure raises AccessRefused
+    // when the system refused access (EACCES, EPERM, ETXTBSY, EBUSY), otherwise error, with the
+    // path as the name.
+    int openOrFail(std::string_view path, OpenMode mode, Message error);
 };
 
 // True for the errno values that count as access refused (error 25).

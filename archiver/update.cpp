@@ -41,8 +41,9 @@ void addFile(Collector& c, const std::string& path, std::size_t storedStart,
     record.baseOffset = path.size();
     record.storedOffset = c.run.switches().x ? std::min(storedStart, path.size()) : path.size();
     std::string stored(record.storedName());
-    if (stored.size() > engine::kMaxStoredName) c.run.fatalError(10, stored);
-    if (c.files.add(std::move(record)) == FileList::Added::NameClash) c.run.fatalError(8, stored);
+    if (stored.size() > engine::kMaxStoredName) c.run.fatalError(Message::PathTooLong, stored);
+    if (c.files.add(std::move(record)) == FileList::Added::NameClash)
+        c.run.fatalError(Message::NameStoredTwice, stored);
 }
 
 // Adds the files below path (and, with r, its subdirectories); pattern empty: every file.
@@ -62,7 +63,7 @@ std::uint32_t searchTree(Collector& c, std::string path, std::size_t storedStart
             // would then delete) or round in a loop.
             if (beneath::isSymbolicLink(path + entry.name)) continue;
             std::string below = path + entry.name + "\\";
-            if (below.size() > kMaxSearchPath) c.run.fatalError(10, below);
+            if (below.size() > kMaxSearchPath) c.run.fatalError(Message::PathTooLong, below);
             found += searchTree(c, below, storedStart, pattern);
             continue;
         }
@@ -150,11 +151,12 @@ void readOldHeader(Merge& m) {
     m.oldNames = engine::readHeader(run.archive, m.oldHeader);
     if (m.oldNames) return;
     std::uint8_t first[2] = {0, 0};
-    if (!run.archive.seek(start)) run.fatalError(13, run.archiveName);
+    if (!run.archive.seek(start)) run.fatalError(Message::ShortRead, run.archiveName);
     std::size_t got = run.archive.read(first, 2);
     // A failed read is no end of the archive: the entries after it would be lost.
-    if (run.archive.failed()) run.fatalError(13, run.archiveName);
-    if (got >= 1 && (first[0] != 0 || got == 2)) run.fatalError(11, run.archiveName);
+    if (run.archive.failed()) run.fatalError(Message::ShortRead, run.archiveName);
+    if (got >= 1 && (first[0] != 0 || got == 2))
+        run.fatalError(Message::NothingFound, run.archiveName);
 }
 
 void closeSource(Merge& m) {
@@ -174,17 +176,17 @@ void openNextSource(Merge& m) {
     const std::string& path = m.record->path;
     std::uint8_t attributes = 0;
     dosfs::getAttributes(path, attributes);
-    run.working.attach(run.openOrFail(path, OpenMode::Read, 13));
+    run.working.attach(run.openOrFail(path, OpenMode::Read, Message::ShortRead));
     run.workingIsOutput = false;
     std::optional<dosfs::FileInfo> info = dosfs::stat(path);
     std::optional<durable::FileStamp> stamp = durable::stampOf(run.working.descriptor());
-    if (!info || !stamp || stamp->size > UINT32_MAX) run.fatalError(13, path);
+    if (!info || !stamp || stamp->size > UINT32_MAX) run.fatalError(Message::ShortRead, path);
     m.sourceStamp = *stamp;
     std::uint64_t size = stamp->size;
     m.fileHeader =
         engine::EntryHeader::forFile(m.record->storedName(), static_cast<std::uint32_t>(size),
                                      info->time, info->date, attributes);
-    if (!m.fileHeader) run.fatalError(10, m.record->storedName());
+    if (!m.fileHeader) run.fatalError(Message::PathTooLong, m.record->storedName());
     m.fileDateTime = m.fileHeader->dateTime();
     run.codec.remaining = static_cast<std::uint32_t>(size);
     run.codec.packed_size = 0;
@@ -212,7 +214,7 @@ void packEntry(Merge& m) {
     // The coder takes a failed read for the end of the file: the entry would be cut short. A
     // source that grew or shrank while it was read would give an entry whose CRC fails.
     if (run.working.failed() || run.working.position() != fileSize)
-        run.fatalError(13, m.record->path);
+        run.fatalError(Message::ShortRead, m.record->path);
     std::uint32_t packedSize = run.codec.packed_size;
     header.setPackedSize(packedSize);
     header.setCrc(run.codec.crc);
@@ -223,24 +225,25 @@ void packEntry(Merge& m) {
     }
     header.seal();
     std::uint64_t end = run.temporary.position();
-    if (!run.temporary.seek(headerAt)) run.fatalError(14, run.temporaryName);
+    if (!run.temporary.seek(headerAt)) run.fatalError(Message::WriteFailed, run.temporaryName);
     run.check(engine::writeHeader(run.temporary, header, run.temporaryName));
     if (stored) {
-        if (!run.working.seek(0)) run.fatalError(13, m.record->path);
+        if (!run.working.seek(0)) run.fatalError(Message::ShortRead, m.record->path);
         run.codec.in = &run.working;
         run.codec.out = &run.temporary;
         run.check(engine::copyBlock(run.codec, fileSize));
         // An empty file leaves the coded bytes (none) behind; cut after the header anyway.
-        if (fileSize == 0 && !run.temporary.cutHere()) run.fatalError(14, run.temporaryName);
+        if (fileSize == 0 && !run.temporary.cutHere())
+            run.fatalError(Message::WriteFailed, run.temporaryName);
     } else if (!run.temporary.seek(end)) {
-        run.fatalError(14, run.temporaryName);
+        run.fatalError(Message::WriteFailed, run.temporaryName);
     }
     // Changed while it was packed (written to in place, same size or not): the entry may hold
     // a mixture of old and new bytes.
     std::optional<durable::FileStamp> after = durable::stampOf(run.working.descriptor());
     if (!after || after->size != m.sourceStamp.size ||
         after->modifiedNs != m.sourceStamp.modifiedNs)
-        run.fatalError(13, m.record->path);
+        run.fatalError(Message::ShortRead, m.record->path);
     char line[32];
     std::snprintf(line, sizeof line, "Packed(%3u%%)\n\r",
                   packedPercent(header.packedSize(), fileSize) / 10);
@@ -279,7 +282,7 @@ std::uint32_t mergeUpdate(Merge& m) {
         if (order < 0 || replace) {
             if (replace) {
                 if (!m.run.archive.skip(m.oldHeader.packedSize()))
-                    m.run.fatalError(13, m.run.archiveName);
+                    m.run.fatalError(Message::ShortRead, m.run.archiveName);
                 readOldHeader(m);
             }
             packEntry(m);
@@ -314,15 +317,16 @@ void installArchive(Run& run, const std::string& from, bool oldArchive) {
         error = dosfs::rename(from, run.archiveName);
         if (error == 0) error = durable::syncFolderOf(run.archiveName);
     }
-    if (error != 0) run.fatalError(12, run.archiveName);
+    if (error != 0) run.fatalError(Message::ArchiveNotReplaced, run.archiveName);
 }
 
 // Writes out a finished archive file and flushes it to the disk; error 14 with its name.
 void closeDurably(Run& run, FileStream& stream, const std::string& name, bool stamp,
                   std::uint32_t newest) {
-    if (!stream.flush()) run.fatalError(14, name);
+    if (!stream.flush()) run.fatalError(Message::WriteFailed, name);
     if (stamp) setNewestTime(run, name, newest);
-    if (fd::syncToDisk(stream.descriptor()) != 0 || !stream.close()) run.fatalError(14, name);
+    if (fd::syncToDisk(stream.descriptor()) != 0 || !stream.close())
+        run.fatalError(Message::WriteFailed, name);
 }
 
 // Puts the new archive in place: the end mark, the file flushed to the disk, then one rename
@@ -342,22 +346,23 @@ void finishUpdate(Run& run, std::uint32_t packed, std::uint32_t newest, bool old
     }
     const std::uint8_t endMark = 0;
     if (!run.temporary.write(&endMark, 1) || !run.temporary.flush())
-        run.fatalError(14, run.temporaryName);
+        run.fatalError(Message::WriteFailed, run.temporaryName);
     std::uint64_t length = run.temporary.position();
     if (workElsewhere) {
         if (fd::syncToDisk(run.temporary.descriptor()) != 0 || !run.temporary.seek(0))
-            run.fatalError(14, run.temporaryName);
+            run.fatalError(Message::WriteFailed, run.temporaryName);
         run.copyBack = true;
         run.codec.input_name = run.temporaryName;
         run.codec.output_name = run.archiveName;
         std::string directory = run.archiveName;
         cutToDirectory(directory);
         run.copyName = directory + std::string(kTemporaryFile);
-        run.archive.attach(run.openOrFail(run.copyName, OpenMode::Exclusive, 12));
+        run.archive.attach(
+            run.openOrFail(run.copyName, OpenMode::Exclusive, Message::ArchiveNotReplaced));
         run.copyExists = true;
         std::optional<durable::FileStamp> mode = durable::stampOf(run.temporary.descriptor());
         if (!mode || durable::setMode(run.archive.descriptor(), mode->mode) != 0)
-            run.fatalError(14, run.archiveName);
+            run.fatalError(Message::WriteFailed, run.archiveName);
         run.screen.out("Copying Temp to Archive ...");
         run.codec.in = &run.temporary;
         run.codec.out = &run.archive;
@@ -383,10 +388,12 @@ void finishUpdate(Run& run, std::uint32_t packed, std::uint32_t newest, bool old
 // killed run left there. Returns true when the work folder is another folder.
 bool lockFolders(Run& run, const std::string& directory) {
     SwitchSet& sw = run.switches();
-    if (run.archiveLock.open(directory) != 0) run.fatalError(25, run.archiveName);
+    if (run.archiveLock.open(directory) != 0)
+        run.fatalError(Message::AccessRefused, run.archiveName);
     bool workElsewhere = false;
     if (sw.w) {
-        if (run.workLock.open(sw.workDirectory) != 0) run.fatalError(7, sw.workDirectory);
+        if (run.workLock.open(sw.workDirectory) != 0)
+            run.fatalError(Message::TemporaryNotCreated, sw.workDirectory);
         workElsewhere = run.workLock.device() != run.archiveLock.device() ||
                         run.workLock.inode() != run.archiveLock.inode();
         if (!workElsewhere) run.workLock.unlock();
@@ -399,7 +406,7 @@ bool lockFolders(Run& run, const std::string& directory) {
         if (!lock->isOpen()) continue;
         int error = 0;
         while ((error = lock->wait()) == EINTR) run.checkBreak();
-        if (error != 0) run.fatalError(25, run.archiveName);
+        if (error != 0) run.fatalError(Message::AccessRefused, run.archiveName);
     }
     // With the locks held no other update can be using these work files: they are what a run
     // that was killed left behind, and the archive under its name is whole without them.
@@ -426,23 +433,25 @@ void updateArchive(Run& run) {
     if (oldArchive) {
         fd::UniqueFd writable(fd);  // opened only to see that the archive may be replaced
         writable.reset();
-        run.archive.attach(run.openOrFail(run.archiveName, OpenMode::Read, 5));
+        run.archive.attach(
+            run.openOrFail(run.archiveName, OpenMode::Read, Message::ArchiveNotOpened));
         run.codec.input_name = run.archiveName;
         std::optional<durable::FileStamp> stamp = durable::stampOf(run.archive.descriptor());
-        if (!stamp) run.fatalError(5, run.archiveName);
+        if (!stamp) run.fatalError(Message::ArchiveNotOpened, run.archiveName);
         oldMode = stamp->mode;
     } else if (isAccessRefused(-fd) || -fd == EISDIR) {
-        run.fatalError(25, run.archiveName);
+        run.fatalError(Message::AccessRefused, run.archiveName);
     }
     FileList files;
-    if (collectFiles(run, files) == 0) run.fatalError(11);
+    if (collectFiles(run, files) == 0) run.fatalError(Message::NothingFound);
     run.screen.showStatus(oldArchive ? "Updating   " : "Creating   ", run.archiveName);
     run.temporaryName = (sw.w ? sw.workDirectory : directory) + std::string(kTemporaryFile);
-    run.temporary.attach(run.openOrFail(run.temporaryName, OpenMode::Exclusive, 7));
+    run.temporary.attach(
+        run.openOrFail(run.temporaryName, OpenMode::Exclusive, Message::TemporaryNotCreated));
     run.temporaryExists = true;
     // The new archive keeps the old one's permissions; a new one follows the umask.
     if (oldArchive && durable::setMode(run.temporary.descriptor(), oldMode) != 0)
-        run.fatalError(14, run.temporaryName);
+        run.fatalError(Message::WriteFailed, run.temporaryName);
     run.codec.output_name = run.temporaryName;
     Merge merge(run, files, oldArchive);
     std::uint32_t packed = mergeUpdate(merge);

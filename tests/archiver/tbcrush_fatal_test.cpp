@@ -32,9 +32,9 @@ void setUpUpdate(archiver::Run& run, const Files& f) {
     run.temporary.attach(dosfs::openRead(f.temporary));
 }
 
-int exitCodeOf(Run& run, int number) {
+int exitCodeOf(Run& run, Message message) {
     try {
-        run.fatalError(number);
+        run.fatalError(message);
     } catch (const FatalExit& e) {
         return e.code;
     }
@@ -51,7 +51,7 @@ TEST(FatalError, DuringAnUpdateLeavesTheArchiveAndDeletesTheTemporaryOne) {
     setUpUpdate(run, f);
     run.archive.attach(dosfs::openRead(f.archive));
     run.working.attach(dosfs::openRead(f.source));
-    EXPECT_EQ(exitCodeOf(run, 17), 2);
+    EXPECT_EQ(exitCodeOf(run, Message::Interrupted), 2);
     EXPECT_EQ(readFile(f.archive), "old archive");
     EXPECT_FALSE(std::filesystem::exists(f.temporary));
     EXPECT_EQ(readFile(f.source), "being packed");  // a source is only closed
@@ -76,7 +76,7 @@ TEST(FatalError, DuringTheCopyBackKeepsTheTemporaryArchiveAndEndsWith3) {
     run.copyExists = true;
     run.copyBack = true;
     run.archive.attach(dosfs::openReadWrite(copy));
-    EXPECT_EQ(exitCodeOf(run, 14), 3);
+    EXPECT_EQ(exitCodeOf(run, Message::WriteFailed), 3);
     EXPECT_EQ(readFile(f.archive), "old archive");  // the half copy gone, the archive untouched
     EXPECT_FALSE(std::filesystem::exists(copy));
     EXPECT_EQ(readFile(temporary), "the complete new archive");
@@ -97,7 +97,7 @@ TEST(FatalError, DeletesTheHalfWrittenOutputOfEButNothingElse) {
         run.working.attach(dosfs::openReadWrite(output));
         run.workingIsOutput = true;
         if (closed) run.working.close();
-        EXPECT_EQ(exitCodeOf(run, 14), 2);
+        EXPECT_EQ(exitCodeOf(run, Message::WriteFailed), 2);
         EXPECT_FALSE(std::filesystem::exists(output)) << closed;
         EXPECT_EQ(readFile(f.archive), "the archive being read");
     }
@@ -107,7 +107,7 @@ TEST(FatalError, WritesTheMessageAndTheNameToStandardError) {
     HeadlessTerminal terminal(std::deque<int>{}, true);
     archiver::Run run(terminal, CommandLine{});
     try {
-        run.fatalError(5, "ARC.LIS");
+        run.fatalError(Message::ArchiveNotOpened, "ARC.LIS");
     } catch (const FatalExit& e) {
         EXPECT_EQ(e.code, 2);
     }
