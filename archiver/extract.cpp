@@ -1,13 +1,8 @@
 // Extracting, testing and printing the entries of an archive.
 #include "archiver/extract.h"
 
-#include <poll.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
-#include <thread>
 
 #include "archiver/engine/archive_format.h"
 #include "archiver/engine/codec.h"
@@ -16,7 +11,9 @@
 #include "platform/dosfs.h"
 #include "platform/durable.h"
 #include "platform/fd.h"
+#include "platform/input_wait.h"
 #include "platform/shell.h"
+#include "platform/signals.h"
 
 namespace tb::archiver {
 
@@ -277,15 +274,25 @@ bool matchEntry(std::vector<SelectionEntry>& selection, std::string_view storedN
 
 char askYesNo(Run& run) {
     Terminal& terminal = run.screen.terminal();
-    bool fromTerminal = terminal.interactive() && ::isatty(0);
+    bool fromTerminal = terminal.interactive() && isTerminal(0);
+    fd::UniqueFd tty = fromTerminal ? openControllingTerminal() : fd::UniqueFd();
+    // Ctrl+C (or SIGTERM, SIGHUP) seen while waiting: raised as error 17 right after.
+    bool signalled = false;
+    auto seeSignals = [&] {
+        signalled = takeInterrupt() || terminationRequested();
+        return signalled;
+    };
     char answer = 'N';
     while (true) {
+        if (signalled) run.fatalError(Message::Interrupted);
         run.checkBreak();
         int key = -1;
         if (fromTerminal) {
-            // A blocked key read would not notice Ctrl+C: wait in short steps instead.
+            // The renderer reads the terminal; the wait watches it for a key or a signal.
             if (!terminal.keyWaiting()) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                if (!tty || waitForInput(tty.get(), seeSignals) == InputWait::Unusable) {
+                    terminal.readKey();  // nothing to watch: a plain blocking read
+                }
                 continue;
             }
             key = terminal.readKey();
@@ -294,15 +301,12 @@ char askYesNo(Run& run) {
                 continue;
             }
         } else {
-            pollfd in{0, POLLIN, 0};
-            int ready = ::poll(&in, 1, 100);
-            if (ready < 0 && errno != EINTR) break;  // no input to read: answer N
-            if (ready <= 0) continue;
-            unsigned char byte = 0;
-            ssize_t got = ::read(0, &byte, 1);
-            if (got < 0 && errno == EINTR) continue;
-            if (got <= 0) break;  // end of the input
-            key = byte;
+            InputWait wait = waitForInput(0, seeSignals);
+            if (wait == InputWait::Signal) continue;
+            if (wait == InputWait::Unusable) break;  // no input to read: answer N
+            key = readByte(0);
+            if (key == kInputSignal) continue;
+            if (key == kInputEnd) break;  // the end of the input
         }
         if (key == 'y' || key == 'Y') {
             answer = 'Y';

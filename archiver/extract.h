@@ -61,7 +61,8 @@ std::vector<std::string> safeComponents(std::string_view storedName);
 
 // The answer to a yes/no question: 'Y' or 'N', echoed with "%c\n" on the standard error stream.
 // Keys are read without echo from the terminal, or from the standard input when that is not a
-// terminal; the end of the input answers 'N'. Ctrl+C raises error 17.
+// terminal; the end of the input answers 'N'. The wait blocks until a key or a signal comes;
+// Ctrl+C (and SIGTERM, SIGHUP) raises error 17.
 char askYesNo(Run& run);
 
 }  // namespace tb::archiver

@@ -69,5 +69,28 @@ TEST(TbcrushInterrupt, CtrlCDuringAnExtractionRemovesTheHalfWrittenFile) {
     EXPECT_TRUE(folderNames(dir / "out").empty());
 }
 
+TEST(TbcrushInterrupt, ASignalWhileTheQuestionWaitsForAnAnswerEndsTheRun) {
+    for (int signal : {SIGINT, SIGTERM, SIGUSR1}) {
+        TempDir dir;
+        writeFile(dir / "arc.lis", storedEntry("LOGOFILE", "new notes") + std::string(1, '\0'));
+        writeFile(dir / "logofile", "old notes");
+        setModified(dir / "logofile", 946728000 - 86400);  // older than the entry: the question
+        int input[2];
+        ASSERT_EQ(::pipe(input), 0);
+        int pid = startTbcrush(dir, {"x", "arc"}, 0, input[0]);
+        ::close(input[0]);
+        // No answer comes, and the input stays open: the question waits until the signal.
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        int code = 0;
+        EXPECT_FALSE(hasEnded(pid, code)) << signal;
+        ::kill(pid, signal);
+        EXPECT_EQ(endOf(pid, 10), 2) << signal;
+        ::close(input[1]);
+        EXPECT_EQ(readFile(dir / "logofile"), "old notes") << signal;
+        EXPECT_EQ(folderNames(dir.path()), (std::vector<std::string>{"arc.lis", "logofile"}))
+            << signal;
+    }
+}
+
 }  // namespace
 }  // namespace tb::testing

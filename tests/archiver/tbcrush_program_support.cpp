@@ -109,7 +109,8 @@ RunResult tbcrush(const TempDir& dir, const std::vector<std::string>& args,
     return runProgram("tbcrush", args, options);
 }
 
-int startTbcrush(const TempDir& dir, const std::vector<std::string>& args, long fileSizeLimit) {
+int startTbcrush(const TempDir& dir, const std::vector<std::string>& args, long fileSizeLimit,
+                 int input) {
     std::string program = (binDir() / "tbcrush").string();
     std::vector<std::string> copies = args;
     std::vector<char*> argv{program.data()};
@@ -119,7 +120,7 @@ int startTbcrush(const TempDir& dir, const std::vector<std::string>& args, long 
     if (pid == 0) {
         ::setsid();
         int null = ::open("/dev/null", O_RDWR);
-        ::dup2(null, 0);
+        ::dup2(input >= 0 ? input : null, 0);
         ::dup2(null, 1);
         ::dup2(null, 2);
         if (fileSizeLimit > 0) {

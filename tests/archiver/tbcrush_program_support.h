@@ -44,10 +44,11 @@ std::time_t modified(const std::filesystem::path& p);
 RunResult tbcrush(const TempDir& dir, const std::vector<std::string>& args,
                   const std::string& input = "", std::map<std::string, std::string> env = {});
 
-// Starts build/bin/tbcrush in dir without a terminal (input, output and error on /dev/null,
-// TMP and MOXEN removed), in a session of its own; with fileSizeLimit, under that RLIMIT_FSIZE.
-// Returns its process id.
-int startTbcrush(const TempDir& dir, const std::vector<std::string>& args, long fileSizeLimit = 0);
+// Starts build/bin/tbcrush in dir without a terminal (output and error on /dev/null, input
+// from the descriptor input or else /dev/null, TMP and MOXEN removed), in a session of its own;
+// with fileSizeLimit, under that RLIMIT_FSIZE. Returns its process id.
+int startTbcrush(const TempDir& dir, const std::vector<std::string>& args, long fileSizeLimit = 0,
+                 int input = -1);
 // Waits for a started tbcrush to end: its exit code, or 128 + the signal that ended it; -1 when
 // it had not ended after the given seconds (it is then killed).
 int endOf(int pid, int seconds = 60);
