@@ -388,12 +388,15 @@ void finishUpdate(Run& run, std::uint32_t packed, std::uint32_t newest, bool old
 // killed run left there. Returns true when the work folder is another folder.
 bool lockFolders(Run& run, const std::string& directory) {
     SwitchSet& sw = run.switches();
-    if (run.archiveLock.open(directory) != 0)
-        run.fatalError(Message::AccessRefused, run.archiveName);
+    // A folder that cannot be opened cannot take the temporary archive either.
+    auto openFailed = [&](int error, const std::string& folder) {
+        if (isAccessRefused(error)) run.fatalError(Message::AccessRefused, run.archiveName);
+        run.fatalError(Message::TemporaryNotCreated, folder + std::string(kTemporaryFile));
+    };
+    if (int error = run.archiveLock.open(directory)) openFailed(error, directory);
     bool workElsewhere = false;
     if (sw.w) {
-        if (run.workLock.open(sw.workDirectory) != 0)
-            run.fatalError(Message::TemporaryNotCreated, sw.workDirectory);
+        if (int error = run.workLock.open(sw.workDirectory)) openFailed(error, sw.workDirectory);
         workElsewhere = run.workLock.device() != run.archiveLock.device() ||
                         run.workLock.inode() != run.archiveLock.inode();
         if (!workElsewhere) run.workLock.unlock();
