@@ -80,6 +80,8 @@ int setMode(int fd, unsigned mode) {
 }
 
 int replaceByRename(std::string_view dosFrom, std::string_view dosTo) {
+    // The null device is never a file: nothing can be renamed to or from it.
+    if (dosfs::isNullDevice(dosFrom) || dosfs::isNullDevice(dosTo)) return EACCES;
     const std::string from = dosfs::hostPath(dosFrom);
     const std::string to = dosfs::hostPath(dosTo);
     if (::rename(from.c_str(), to.c_str()) != 0) return errno;
