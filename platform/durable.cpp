@@ -70,7 +70,6 @@ std::optional<FileStamp> stampOf(int fd) {
     stamp.inode = st.st_ino;
     stamp.size = static_cast<std::uint64_t>(st.st_size);
     stamp.modifiedNs = nanoseconds(st.st_mtim);
-    stamp.changedNs = nanoseconds(st.st_ctim);
     stamp.mode = st.st_mode & 07777;
     return stamp;
 }

@@ -37,9 +37,7 @@ private:
 struct FileStamp {
     std::uint64_t device = 0, inode = 0, size = 0;
     std::int64_t modifiedNs = 0;  // modification time in nanoseconds
-    std::int64_t changedNs = 0;   // status change time in nanoseconds
     unsigned mode = 0;            // permission bits (07777)
-    bool operator==(const FileStamp&) const = default;
 };
 std::optional<FileStamp> stampOf(int fd);
 
