@@ -125,6 +125,13 @@ OutputPlace::Answer placeOutput(Run& run, const std::vector<std::string>& parts,
         place.folder = std::move(below);
         shown += "\\";
     }
+    // Once per folder and run: the work files a killed extraction left there go.
+    std::optional<durable::FileStamp> folder = durable::stampOf(place.folder.get());
+    if (folder && run.sweptFolders.insert({folder->device, folder->inode}).second) {
+        beneath::removeDeadWorkFiles(place.folder.get(), [&](const std::string& name) {
+            run.screen.err("Leftover work file removed : '" + shown + name + "'\n");
+        });
+    }
     place.existing = beneath::look(place.folder.get(), parts.back());
     const beneath::Entry& existing = place.existing;
     if (existing.kind == beneath::Entry::Kind::Missing) return OutputPlace::Write;

@@ -3,8 +3,10 @@
 #pragma once
 
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "archiver/cli.h"
 #include "archiver/engine/codec_context.h"
@@ -63,6 +65,8 @@ public:
                                    // fatalError, also once its slot is closed)
     bool copyBack = false;         // the temporary archive is being copied over the archive
     beneath::Replacement output;   // E's work file, renamed over its output path once complete
+    std::set<std::pair<std::uint64_t, std::uint64_t>> sweptFolders;  // output folders rid of
+                                                                     // dead work files
     durable::FolderLock archiveLock, workLock;  // held by an update from start to end
     int exitStatus = 0;                         // 0, or 1 after a CRC error or an unmatched name
 

@@ -3,11 +3,13 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <random>
+#include <vector>
 
 #include "platform/dosfs.h"
 #include "platform/dosfs_internal.h"
@@ -15,6 +17,10 @@
 namespace tb::beneath {
 
 namespace {
+
+// Work files: the prefix and a number of random letters.
+constexpr std::string_view kWorkPrefix = ".tbcrush-";
+constexpr std::size_t kWorkLetters = 8;
 
 bool lstatAt(int folder, const std::string& name, struct stat& st) {
     return ::fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
@@ -104,12 +110,24 @@ int Replacement::begin(int folder, const std::string& hostName, int& fd) {
     std::random_device device;
     std::minstd_rand pick(device());
     for (int attempt = 0; attempt < 100; ++attempt) {
-        std::string name = ".tbcrush-";
-        for (int i = 0; i < 8; ++i) name += kLetters[pick() % (sizeof kLetters - 1)];
+        std::string name(kWorkPrefix);
+        for (std::size_t i = 0; i < kWorkLetters; ++i)
+            name += kLetters[pick() % (sizeof kLetters - 1)];
         int made = ::openat(held.get(), name.c_str(),
                             O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (made < 0 && errno == EEXIST) continue;
         if (made < 0) return errno;
+        // Locked until committed or abandoned; the lock belongs to the open file, which the
+        // second descriptor keeps open whatever the caller does with its own.
+        int locked = ::fcntl(made, F_DUPFD_CLOEXEC, 0);
+        if (locked < 0 || ::flock(locked, LOCK_EX | LOCK_NB) != 0) {
+            int error = errno;
+            if (locked >= 0) ::close(locked);
+            ::close(made);
+            ::unlinkat(held.get(), name.c_str(), 0);
+            return error;
+        }
+        lock_.reset(locked);
         fd = made;
         folder_ = std::move(held);
         workName_ = std::move(name);
@@ -126,6 +144,7 @@ int Replacement::commit() {
     // The new name survives a power cut only once the folder is on the disk too.
     int synced = fd::syncToDisk(folder_.get());
     folder_.reset();
+    lock_.reset();
     return synced == EINVAL ? 0 : synced;
 }
 
@@ -133,6 +152,35 @@ void Replacement::abandon() {
     if (!folder_) return;
     ::unlinkat(folder_.get(), workName_.c_str(), 0);
     folder_.reset();
+    lock_.reset();
+}
+
+void removeDeadWorkFiles(int folder, const std::function<void(const std::string&)>& removed) {
+    int listing = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (listing < 0) return;
+    DIR* d = ::fdopendir(listing);
+    if (!d) {
+        ::close(listing);
+        return;
+    }
+    std::vector<std::string> candidates;
+    while (const dirent* e = ::readdir(d)) {
+        std::string_view name = e->d_name;
+        if (name.starts_with(kWorkPrefix) && name.size() == kWorkPrefix.size() + kWorkLetters)
+            candidates.emplace_back(name);
+    }
+    ::closedir(d);
+    for (const std::string& name : candidates) {
+        int fd = ::openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) continue;
+        fd::UniqueFd held(fd);
+        struct stat st {};
+        // Held by a run at work: its lock cannot be had.
+        if (::fstat(held.get(), &st) != 0 || !S_ISREG(st.st_mode) ||
+            ::flock(held.get(), LOCK_EX | LOCK_NB) != 0)
+            continue;
+        if (::unlinkat(folder, name.c_str(), 0) == 0) removed(name);
+    }
 }
 
 int setTimeAndReadOnly(int fd, std::time_t modified, bool readOnly) {

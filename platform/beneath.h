@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <ctime>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -38,7 +39,8 @@ int makeFolder(int folder, const std::string& hostName);
 
 // A new file that takes the place of one name in a folder only when it is complete. Until
 // commit() the old file, if any, is untouched; an uncommitted work file is removed when the
-// object goes (or at abandon()).
+// object goes (or at abandon()). The work file is locked (flock) while it is in use, so that
+// one left by a killed run can be told from one being written (removeDeadWorkFiles).
 class Replacement {
 public:
     Replacement() = default;
@@ -59,8 +61,13 @@ public:
 
 private:
     fd::UniqueFd folder_;
+    fd::UniqueFd lock_;  // a second descriptor of the work file, holding its lock
     std::string workName_, finalName_;
 };
+
+// Removes the work files of Replacements in folder that nobody holds any more (left by a run
+// that was killed), calling removed(name) for each. Files of runs still at work stay.
+void removeDeadWorkFiles(int folder, const std::function<void(const std::string&)>& removed);
 
 // Sets a file's modification time and, for read-only, clears every write bit of its mode.
 // 0 or errno.

@@ -2,8 +2,10 @@
 // of one archive at once, a kill at any moment, sources that change while they are packed, an
 // extraction that fails half-way, damaged archives, links met by recursion, odd entry names,
 // sizes claimed beyond the packed bytes, and the permissions of a rewritten archive.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -230,6 +232,33 @@ TEST(TbcrushSafety, AnExtractionThatFailsKeepsTheFileItWouldReplace) {
     EXPECT_EQ(code, 2);
     EXPECT_EQ(readFile(dir / "out" / "big.txt"), "the old file");
     EXPECT_EQ(folderNames(dir / "out"), std::vector<std::string>{"big.txt"});
+}
+
+TEST(TbcrushSafety, TheWorkFileOfAKilledExtractionGoesWithTheNextOne) {
+    TempDir dir;
+    writeFile(dir / "big.txt", largeText(16 << 20));
+    ASSERT_EQ(tbcrush(dir, {"a", "arc", "big.txt"}).exitCode, 0);
+    std::string content = readFile(dir / "big.txt");
+    fs::create_directory(dir / "out");
+    writeFile(dir / "out" / "big.txt", "the old file");
+    int code = actWhen(
+        dir, {"x", "-c", "-m", "arc", "out\\"}, [&] { return largestIn(dir / "out") > 100000; },
+        [](int pid) { ::kill(pid, SIGKILL); });
+    EXPECT_EQ(code, 128 + SIGKILL);
+    EXPECT_EQ(readFile(dir / "out" / "big.txt"), "the old file");
+    std::vector<std::string> left = folderNames(dir / "out");
+    ASSERT_EQ(left.size(), 2u);  // big.txt and the dead run's work file
+    // A work file of a run still at work (its lock held) stays.
+    writeFile(dir / "out" / ".tbcrush-atwork00", "being written");
+    int live = ::open((dir / "out" / ".tbcrush-atwork00").c_str(), O_RDONLY);
+    ASSERT_EQ(::flock(live, LOCK_EX), 0);
+    RunResult r = tbcrush(dir, {"x", "-c", "-m", "arc", "out\\"});
+    ::close(live);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_TRUE(r.err.starts_with("Leftover work file removed : 'OUT\\" + left[0] + "'\n"))
+        << r.err;
+    EXPECT_EQ(folderNames(dir / "out"), (std::vector<std::string>{".tbcrush-atwork00", "big.txt"}));
+    EXPECT_TRUE(readFile(dir / "out" / "big.txt") == content);
 }
 
 TEST(TbcrushSafety, DamagedEntriesAndTheArchiveItselfNeverReplaceAFile) {
