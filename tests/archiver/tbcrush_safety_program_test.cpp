@@ -150,10 +150,16 @@ TEST(TbcrushSafety, AKilledUpdateLeavesTheWholeOldArchiveUnderItsName) {
         ASSERT_EQ(tbcrush(dir, {"a", "arc", "old.txt"}).exitCode, 0);
         std::string before = readFile(dir / "arc.lis");
         writeFile(dir / "big.txt", largeText(8 << 20));
+        bool everMissing = false;  // the archive's name, looked at every millisecond meanwhile
         int code = actWhen(
-            dir, {"m", "arc", "big.txt"}, [&] { return sizeOr0(dir / "moxen.)2(") >= c.workBytes; },
+            dir, {"m", "arc", "big.txt"},
+            [&] {
+                everMissing = everMissing || !fs::exists(dir / "arc.lis");
+                return sizeOr0(dir / "moxen.)2(") >= c.workBytes;
+            },
             [&](int pid) { ::kill(pid, c.signal); });
         EXPECT_EQ(code, c.code) << c.what;
+        EXPECT_FALSE(everMissing) << c.what;
         EXPECT_TRUE(readFile(dir / "arc.lis") == before) << c.what;
         EXPECT_TRUE(fs::exists(dir / "big.txt")) << c.what;
         // The next update takes over; nothing of the old archive is lost.
