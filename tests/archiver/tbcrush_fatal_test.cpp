@@ -1,9 +1,12 @@
-// Unit tests of the archiver's error routine: what it closes, deletes and restores, in which
-// situation, and the exit code it ends the run with.
+// Unit tests of the archiver's error routine: what it closes, what it deletes and what it
+// leaves alone, in which situation, and the exit code it ends the run with.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "archiver/run_state.h"
+#include "platform/beneath.h"
 #include "platform/dosfs.h"
 #include "platform/terminal.h"
 #include "tests/support/program_run.h"
@@ -82,11 +85,11 @@ TEST(FatalError, DuringTheCopyBackKeepsTheTemporaryArchiveAndEndsWith3) {
     EXPECT_EQ(readFile(temporary), "the complete new archive");
 }
 
-TEST(FatalError, DeletesTheHalfWrittenOutputOfEButNothingElse) {
+TEST(FatalError, DeletesTheHalfWrittenPagerFileButNothingElse) {
     // Still open, or already closed by a final flush or close that failed (error 14).
     for (bool closed : {false, true}) {
         Files f;
-        std::string output = (f.dir / "logofile").string();
+        std::string output = (f.dir / "TBCRUSH.TMP").string();
         writeFile(f.archive, "the archive being read");
         writeFile(output, "half");
         HeadlessTerminal terminal;
@@ -100,6 +103,34 @@ TEST(FatalError, DeletesTheHalfWrittenOutputOfEButNothingElse) {
         EXPECT_EQ(exitCodeOf(run, Message::WriteFailed), 2);
         EXPECT_FALSE(std::filesystem::exists(output)) << closed;
         EXPECT_EQ(readFile(f.archive), "the archive being read");
+    }
+}
+
+TEST(FatalError, DeletesTheWorkFileOfEAndKeepsTheFileItWouldReplace) {
+    for (bool closed : {false, true}) {
+        Files f;
+        std::string output = (f.dir / "logofile").string();
+        writeFile(f.archive, "the archive being read");
+        writeFile(output, "the old notes");
+        HeadlessTerminal terminal;
+        archiver::Run run(terminal, CommandLine{});
+        run.archiveName = f.archive;
+        run.outputPath = output;
+        run.archive.attach(dosfs::openRead(f.archive));
+        fd::UniqueFd folder;
+        ASSERT_EQ(beneath::openBase(f.dir.path().string() + "/", folder), 0);
+        int fd = -1;
+        ASSERT_EQ(run.output.begin(folder.get(), "logofile", fd), 0);
+        run.working.attach(fd);
+        run.working.write("half of the new notes");
+        if (closed) run.working.close();
+        EXPECT_EQ(exitCodeOf(run, Message::WriteFailed), 2);
+        EXPECT_EQ(readFile(output), "the old notes") << closed;
+        std::vector<std::string> names;
+        for (const auto& e : std::filesystem::directory_iterator(f.dir.path()))
+            names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(names, (std::vector<std::string>{"arc.lis", "logofile"})) << closed;
     }
 }
 
