@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "archiver/engine/messages.h"
+
 namespace tb::archiver {
 
 // The ten switches, each 0, 1 or 2, and the three texts that go with them.
@@ -61,15 +63,15 @@ struct CommandLine {
     SwitchSet switches;
     std::optional<std::string> archiveName;  // upper case, '\' separators, ".LIS" added
     std::optional<std::string> baseDirectory;
-    std::vector<SelectionEntry> selection;  // at most kMaxSelections
-    std::vector<std::string> refused;       // names beyond the 64th, in order
-    int error = 0;                          // 0, or the error number that ended parsing (16)
+    std::vector<SelectionEntry> selection;          // at most kMaxSelections
+    std::vector<std::string> refused;               // names beyond the 64th, in order
+    engine::Message error = engine::Message::None;  // or what ended parsing (UnknownSwitch)
 };
 
 // Parses the arguments (without the program name): the command word, then the environment
 // defaults (already read by the caller: tmp and moxen), then the other arguments in order.
-// Stops at the first switch error (error = 16). Does not add "*.*" and does not finish the work
-// directory; see finishCommandLine.
+// Stops at the first switch error (error = UnknownSwitch). Does not add "*.*" and does not finish
+// the work directory; see finishCommandLine.
 CommandLine parseCommandLine(const std::vector<std::string>& args,
                              const std::optional<std::string>& tmp,
                              const std::optional<std::string>& moxen, char switchCharacter = '/');

@@ -65,7 +65,7 @@ void runOnMatchingArchives(Run& run) {
         names.push_back(entry.name);
         any = true;
     }
-    if (!any) run.fatalError(5, pattern);
+    if (!any) run.fatalError(Message::ArchiveNotOpened, pattern);
     for (const std::string& name : names) {
         run.checkBreak();
         run.archiveName = directory + name;
@@ -78,15 +78,15 @@ void runOnMatchingArchives(Run& run) {
 void reportSelection(Run& run) {
     std::uint64_t total = 0;
     for (const SelectionEntry& entry : run.line.selection) total += entry.matches;
-    if (total == 0) run.fatalError(11);
+    if (total == 0) run.fatalError(Message::NothingFound);
     run.reportUnmatched();
 }
 
 int runParsed(Run& run) {
     CommandLine& line = run.line;
     for (const std::string& name : line.refused) run.screen.showStatus("refused", name);
-    if (line.error) run.fatalError(line.error);
-    if (!line.archiveName) run.fatalError(3);
+    if (line.error != Message::None) run.fatalError(line.error);
+    if (!line.archiveName) run.fatalError(Message::NoArchiveName);
     finishCommandLine(line);
     run.archiveName = *line.archiveName;
     SwitchSet& sw = line.switches;
@@ -110,7 +110,7 @@ int runParsed(Run& run) {
     }
     if (line.modifying) {
         if (run.archiveName.find_first_of("*?") != std::string::npos)
-            run.fatalError(5, run.archiveName);
+            run.fatalError(Message::ArchiveNotOpened, run.archiveName);
         runCommand(run);
     } else {
         runOnMatchingArchives(run);
@@ -135,7 +135,7 @@ int runArchiver(Terminal& terminal, const std::vector<std::string>& args) {
     } catch (const ProgramEnd&) {
         // SIGTERM or SIGHUP seen inside a key wait: the same end as at a block or file wait.
         try {
-            run.fatalError(17);
+            run.fatalError(Message::Interrupted);
         } catch (const FatalExit& exit) {
             return exit.code;
         }

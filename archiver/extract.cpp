@@ -1,19 +1,19 @@
 // Extracting, testing and printing the entries of an archive.
 #include "archiver/extract.h"
 
-#include <poll.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
-#include <thread>
 
 #include "archiver/engine/archive_format.h"
 #include "archiver/engine/codec.h"
 #include "archiver/names.h"
+#include "platform/beneath.h"
 #include "platform/dosfs.h"
+#include "platform/durable.h"
+#include "platform/fd.h"
+#include "platform/input_wait.h"
 #include "platform/shell.h"
+#include "platform/signals.h"
 
 namespace tb::archiver {
 
@@ -37,12 +37,12 @@ private:
 
 // Opens the archive and moves to its first header; the archive's name becomes input_name.
 void openAtFirstHeader(Run& run) {
-    run.archive.attach(run.openOrFail(run.archiveName, OpenMode::Read, 5));
+    run.archive.attach(run.openOrFail(run.archiveName, OpenMode::Read, Message::ArchiveNotOpened));
     std::vector<std::uint8_t> start(kHeaderSearchBytes);
     start.resize(run.archive.read(start.data(), start.size()));
     std::optional<std::size_t> first = engine::findFirstHeader(start);
-    if (!first) run.fatalError(11, run.archiveName);
-    if (!run.archive.seek(*first)) run.fatalError(5, run.archiveName);
+    if (!first) run.fatalError(Message::NothingFound, run.archiveName);
+    if (!run.archive.seek(*first)) run.fatalError(Message::ArchiveNotOpened, run.archiveName);
     run.codec.input_name = run.archiveName;
 }
 
@@ -53,45 +53,115 @@ std::string normalised(std::string_view stored) {
     return name;
 }
 
-// E's output path for a stored name, or empty when the name would leave the base directory.
-std::string outputPathFor(const Run& run, const std::string& stored) {
-    std::vector<std::string> parts = safeComponents(stored);
-    if (parts.empty()) return {};
-    std::string path = run.line.baseDirectory.value_or("");
-    if (!run.line.switches.x) return path + parts.back();
-    for (std::size_t i = 0; i < parts.size(); ++i) path += (i ? "\\" : "") + parts[i];
-    return path;
+// The components under the base directory that E writes a stored name to: with x on the whole
+// stored path, with x off its base name alone (so a rooted or drive name is fine then). Empty
+// when they would leave the base directory or name a file DOS could not create.
+std::vector<std::string> outputParts(const Run& run, const std::string& stored) {
+    if (run.line.switches.x) return safeComponents(stored);
+    std::vector<std::string> parts = safeComponents(stored.substr(baseNameStart(stored)));
+    return parts.size() == 1 ? parts : std::vector<std::string>{};
 }
 
-// Creates every missing directory of path, asking first unless m is on. False when the user
-// declined.
-bool prepareDirectories(Run& run, const std::string& path) {
+// Creates every missing directory of the first `limit` characters of path (the base
+// directory, whose links are the user's own), asking first unless the answer is Y already.
+// False when the user declined.
+bool prepareDirectories(Run& run, const std::string& path, std::size_t limit, char& makeAnswer) {
     std::size_t scan = 0;
     if (path.size() >= 2 && path[1] == ':') scan = 2;
     if (scan < path.size() && path[scan] == '\\') ++scan;
-    char makeAnswer = run.switches().m ? 'Y' : 'N';
     for (std::size_t slash = mbFind(std::string_view(path).substr(scan), '\\');
-         slash != std::string_view::npos;
+         slash != std::string_view::npos && scan + slash < limit;
          slash = mbFind(std::string_view(path).substr(scan), '\\')) {
         std::string directory = path.substr(0, scan + slash);
         scan += slash + 1;
         std::optional<dosfs::FileInfo> info = dosfs::stat(directory);
         if (info && info->directory) continue;
-        if (info) run.fatalError(23, directory);
+        if (info) run.fatalError(Message::DirectoryFailed, directory);
         if (makeAnswer == 'N') {
-            run.screen.err("'" + path + "' : " + std::string(messageText(22)));
+            run.screen.err("'" + path +
+                           "' : " + std::string(messageText(Message::MakeDirectoryQuestion)));
             makeAnswer = askYesNo(run);
             if (makeAnswer == 'N') return false;
         }
-        if (dosfs::makeDirectory(directory) != 0) run.fatalError(23, directory);
+        if (dosfs::makeDirectory(directory) != 0)
+            run.fatalError(Message::DirectoryFailed, directory);
     }
     return true;
 }
 
-// Expands one selected entry into its output (E: the file at run.outputPath; T: nothing;
-// P: printSink, the pager file when toPagerFile) and checks its CRC.
+}  // namespace
+
+OutputPlace::Answer placeOutput(Run& run, const std::vector<std::string>& parts,
+                                const std::string& path, const engine::EntryHeader& header,
+                                OutputPlace& place) {
+    const std::string base = run.line.baseDirectory.value_or("");
+    char makeAnswer = run.switches().m ? 'Y' : 'N';
+    if (!prepareDirectories(run, path, base.size(), makeAnswer)) return OutputPlace::Declined;
+    if (beneath::openBase(base, place.folder) != 0) run.fatalError(Message::DirectoryFailed, base);
+    // Below the base directory no symbolic link is followed: each folder is opened from the
+    // one before it, so a link planted in the target cannot lead the entry out of it.
+    std::string shown = base;
+    for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
+        shown += parts[i];
+        beneath::Entry entry = beneath::look(place.folder.get(), parts[i]);
+        using Kind = beneath::Entry::Kind;
+        if (entry.kind == Kind::Link) return OutputPlace::Unsafe;
+        if (entry.kind == Kind::File || entry.kind == Kind::Other)
+            run.fatalError(Message::DirectoryFailed, shown);
+        if (entry.kind == Kind::Missing) {
+            if (makeAnswer == 'N') {
+                run.screen.err("'" + path +
+                               "' : " + std::string(messageText(Message::MakeDirectoryQuestion)));
+                makeAnswer = askYesNo(run);
+                if (makeAnswer == 'N') return OutputPlace::Declined;
+            }
+            if (beneath::makeFolder(place.folder.get(), entry.hostName) != 0)
+                run.fatalError(Message::DirectoryFailed, shown);
+        }
+        fd::UniqueFd below;
+        int error = beneath::openFolder(place.folder.get(), entry.hostName, below);
+        if (error == ELOOP) return OutputPlace::Unsafe;
+        if (error != 0) run.fatalError(Message::DirectoryFailed, shown);
+        place.folder = std::move(below);
+        shown += "\\";
+    }
+    // Once per folder and run: the work files a killed extraction left there go.
+    std::optional<durable::FileStamp> folder = durable::stampOf(place.folder.get());
+    if (folder && run.sweptFolders.insert({folder->device, folder->inode}).second) {
+        beneath::removeDeadWorkFiles(place.folder.get(), [&](const std::string& name) {
+            run.screen.err("Leftover work file removed : '" + shown + name + "'\n");
+        });
+    }
+    place.existing = beneath::look(place.folder.get(), parts.back());
+    const beneath::Entry& existing = place.existing;
+    if (existing.kind == beneath::Entry::Kind::Missing) return OutputPlace::Write;
+    std::optional<durable::FileStamp> archive = durable::stampOf(run.archive.descriptor());
+    if (archive && archive->device == existing.device && archive->inode == existing.inode)
+        return OutputPlace::IsTheArchive;
+    std::uint8_t attributes = existing.readOnly ? dosfs::attr::ReadOnly : 0;
+    attributes |= existing.kind == beneath::Entry::Kind::Folder ? dosfs::attr::Directory
+                                                                : dosfs::attr::Archive;
+    if ((attributes & dosfs::attr::ReadOnly) && attributes != header.attributeWord()) {
+        run.screen.err("'" + path + "' " + std::string(messageText(Message::AccessRefused)) + "\n");
+        return OutputPlace::Declined;
+    }
+    char overwrite = 'Y';
+    std::uint32_t existingTime = std::uint32_t{existing.date} << 16 | existing.time;
+    if (!run.switches().c && existingTime >= header.dateTime()) overwrite = 'N';
+    if (overwrite == 'Y' && !run.switches().m) {
+        run.screen.err("'" + path + "' : " + std::string(messageText(Message::OverwriteQuestion)));
+        overwrite = askYesNo(run);
+    }
+    return overwrite == 'Y' ? OutputPlace::Write : OutputPlace::Declined;
+}
+
+namespace {
+
+// Expands one selected entry into its output (E: a work file in place's folder, renamed to
+// run.outputPath once complete; T: nothing; P: printSink, the pager file when toPagerFile) and
+// checks its CRC.
 void expandEntry(Run& run, const engine::EntryHeader& header, const std::string& stored,
-                 engine::ByteSink* printSink, bool toPagerFile) {
+                 engine::ByteSink* printSink, bool toPagerFile, const OutputPlace* place) {
     const char command = run.line.command;
     SwitchSet& sw = run.switches();
     auto print = [&](std::string_view text) {
@@ -103,8 +173,14 @@ void expandEntry(Run& run, const engine::EntryHeader& header, const std::string&
     engine::ByteSink* target = &nothing;
     run.codec.out_buffering = engine::OutputBuffering::Blocks;
     if (command == 'E') {
-        run.working.attach(run.openOrFail(run.outputPath, OpenMode::Write, 14));
-        run.workingIsOutput = true;
+        if (place->existing.kind == beneath::Entry::Kind::Folder)
+            run.fatalError(Message::WriteFailed, run.outputPath);
+        int fd = -1;
+        int error = run.output.begin(place->folder.get(), place->existing.hostName, fd);
+        if (error != 0)
+            run.fatalError(isAccessRefused(error) ? Message::AccessRefused : Message::WriteFailed,
+                           run.outputPath);
+        run.working.attach(fd);
         run.codec.output_name = run.outputPath;
         target = &run.working;
     } else if (command == 'P') {
@@ -119,7 +195,10 @@ void expandEntry(Run& run, const engine::EntryHeader& header, const std::string&
     run.progress.begin(run.codec, header.fileSize(), command == 'T' ? "Testing " : "Unpacking",
                        sw.n ? engine::Ticks::Hidden : engine::Ticks::Shown);
     LimitedSink exact(*target, header.fileSize());
-    run.codec.in = &run.archive;
+    // The decoder sees only the entry's own bytes, so that a size claimed far beyond what they
+    // can give ends with the CRC error once they are used up.
+    LimitedSource entryBytes(run.archive, header.packedSize());
+    run.codec.in = coded ? static_cast<engine::ByteSource*>(&entryBytes) : &run.archive;
     run.codec.out = &exact;
     run.codec.remaining = header.fileSize();
     run.codec.crc = 0;
@@ -133,19 +212,31 @@ void expandEntry(Run& run, const engine::EntryHeader& header, const std::string&
         run.check(copied);
     }
     // The decoder takes a failed read for the end of the data: no entry to keep or to test.
-    if (run.archive.failed()) run.fatalError(13, run.archiveName);
+    if (run.archive.failed()) run.fatalError(Message::ShortRead, run.archiveName);
+    // Still bytes to produce (as a signed count) when the entry's packed bytes ran out.
+    bool cutShort = coded && static_cast<std::int32_t>(header.fileSize()) > 0 &&
+                    static_cast<std::int32_t>(run.codec.remaining) > 0;
+    bool crcFailed = cutShort || (header.hasCrc() && header.crc() != run.codec.crc);
     if (command == 'E') {
-        if (!run.working.close()) run.fatalError(14, run.outputPath);
-        run.workingIsOutput = false;
-        if (dosfs::setDateTime(run.outputPath, header.date(), header.time()) != 0 ||
-            dosfs::setAttributes(run.outputPath,
-                                 static_cast<std::uint8_t>(header.attributeWord())) != 0)
+        int fd = run.working.descriptor();
+        if (!run.working.flush()) run.fatalError(Message::WriteFailed, run.outputPath);
+        if (beneath::setTimeAndReadOnly(fd, dosfs::unpackDateTime(header.date(), header.time()),
+                                        (header.attributeWord() & dosfs::attr::ReadOnly) != 0) != 0)
             run.screen.showStatus("Date or attributes not set", run.outputPath);
+        if (fd::syncToDisk(fd) != 0 || !run.working.close())
+            run.fatalError(Message::WriteFailed, run.outputPath);
+        // A damaged entry never takes the place of a file that is there: the old one stays.
+        if (crcFailed && place->existing.kind != beneath::Entry::Kind::Missing) {
+            run.output.abandon();
+        } else if (run.output.commit() != 0) {
+            run.fatalError(Message::WriteFailed, run.outputPath);
+        }
     } else if (command == 'P') {
-        if (toPagerFile && !run.working.flush()) run.fatalError(14, run.outputPath);
+        if (toPagerFile && !run.working.flush())
+            run.fatalError(Message::WriteFailed, run.outputPath);
         if (sw.v != 2) print("\n");
     }
-    if (header.hasCrc() && header.crc() != run.codec.crc) {
+    if (crcFailed) {
         run.exitStatus = 1;
         run.screen.out("CRC err\n");
     } else if (!(command == 'P' && sw.v == 0)) {
@@ -154,28 +245,6 @@ void expandEntry(Run& run, const engine::EntryHeader& header, const std::string&
 }
 
 }  // namespace
-
-bool prepareOutputPath(Run& run, const std::string& path, const engine::EntryHeader& header) {
-    if (!prepareDirectories(run, path)) return false;
-    std::optional<dosfs::FileInfo> existing = dosfs::stat(path);
-    if (!existing) return true;
-    if ((existing->attributes & dosfs::attr::ReadOnly) &&
-        existing->attributes != header.attributeWord()) {
-        run.screen.err("'" + path + "' " + std::string(messageText(25)) + "\n");
-        return false;
-    }
-    char overwrite = 'Y';
-    std::uint32_t existingTime = std::uint32_t{existing->date} << 16 | existing->time;
-    if (!run.switches().c && existingTime >= header.dateTime()) overwrite = 'N';
-    if (overwrite == 'Y' && !run.switches().m) {
-        run.screen.err("'" + path + "' : " + std::string(messageText(21)));
-        overwrite = askYesNo(run);
-    }
-    if (overwrite == 'N') return false;
-    if (existing->attributes & dosfs::attr::ReadOnly)
-        dosfs::setAttributes(path, dosfs::attr::Archive);
-    return true;
-}
 
 std::vector<std::string> safeComponents(std::string_view storedName) {
     std::vector<std::string> parts;
@@ -186,7 +255,8 @@ std::vector<std::string> safeComponents(std::string_view storedName) {
         std::string_view part = storedName.substr(
             start, end == std::string_view::npos ? std::string_view::npos : end - start);
         bool onlyDots = part.find_first_not_of('.') == std::string_view::npos;
-        if (onlyDots || part.find(':') != std::string_view::npos) return {};
+        if (onlyDots || part.find(':') != std::string_view::npos || !dosfs::validName(part))
+            return {};
         parts.emplace_back(part);
         if (end == std::string_view::npos) return parts;
         start = end + 1;
@@ -211,15 +281,25 @@ bool matchEntry(std::vector<SelectionEntry>& selection, std::string_view storedN
 
 char askYesNo(Run& run) {
     Terminal& terminal = run.screen.terminal();
-    bool fromTerminal = terminal.interactive() && ::isatty(0);
+    bool fromTerminal = terminal.interactive() && isTerminal(0);
+    fd::UniqueFd tty = fromTerminal ? openControllingTerminal() : fd::UniqueFd();
+    // Ctrl+C (or SIGTERM, SIGHUP) seen while waiting: raised as error 17 right after.
+    bool signalled = false;
+    auto seeSignals = [&] {
+        signalled = takeInterrupt() || terminationRequested();
+        return signalled;
+    };
     char answer = 'N';
     while (true) {
+        if (signalled) run.fatalError(Message::Interrupted);
         run.checkBreak();
         int key = -1;
         if (fromTerminal) {
-            // A blocked key read would not notice Ctrl+C: wait in short steps instead.
+            // The renderer reads the terminal; the wait watches it for a key or a signal.
             if (!terminal.keyWaiting()) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                if (!tty || waitForInput(tty.get(), seeSignals) == InputWait::Unusable) {
+                    terminal.readKey();  // nothing to watch: a plain blocking read
+                }
                 continue;
             }
             key = terminal.readKey();
@@ -228,15 +308,12 @@ char askYesNo(Run& run) {
                 continue;
             }
         } else {
-            pollfd in{0, POLLIN, 0};
-            int ready = ::poll(&in, 1, 100);
-            if (ready < 0 && errno != EINTR) break;  // no input to read: answer N
-            if (ready <= 0) continue;
-            unsigned char byte = 0;
-            ssize_t got = ::read(0, &byte, 1);
-            if (got < 0 && errno == EINTR) continue;
-            if (got <= 0) break;  // end of the input
-            key = byte;
+            InputWait wait = waitForInput(0, seeSignals);
+            if (wait == InputWait::Signal) continue;
+            if (wait == InputWait::Unusable) break;  // no input to read: answer N
+            key = readByte(0);
+            if (key == kInputSignal) continue;
+            if (key == kInputEnd) break;  // the end of the input
         }
         if (key == 'y' || key == 'Y') {
             answer = 'Y';
@@ -268,29 +345,38 @@ std::uint32_t extractEntries(Run& run, engine::ByteSink* output) {
         std::optional<engine::HeaderNames> names = engine::readHeader(run.archive, header);
         if (!names) {
             // A failed read is no end of the archive: its later entries would go unseen.
-            if (run.archive.failed()) run.fatalError(13, run.archiveName);
+            if (run.archive.failed()) run.fatalError(Message::ShortRead, run.archiveName);
             break;
         }
         std::string stored = normalised(names->fullName);
         std::uint64_t nextHeader = run.archive.position() + header.packedSize();
         if (!matchEntry(run.line.selection, stored, sw.p != 0)) {
-            if (!run.archive.seek(nextHeader)) run.fatalError(5, run.archiveName);
+            if (!run.archive.seek(nextHeader))
+                run.fatalError(Message::ArchiveNotOpened, run.archiveName);
             continue;
         }
         std::string shownName = stored;
+        OutputPlace place;
         if (command == 'E') {
-            run.outputPath = outputPathFor(run, stored);
-            if (run.outputPath.empty()) {
-                run.screen.window("Skipped : '" + stored + "' : Unsafe path\n");
-            } else if (prepareOutputPath(run, run.outputPath, header)) {
-                shownName = run.outputPath;
-            } else {
-                run.outputPath.clear();
+            std::vector<std::string> parts = outputParts(run, stored);
+            OutputPlace::Answer answer = OutputPlace::Unsafe;
+            if (!parts.empty()) {
+                run.outputPath = run.line.baseDirectory.value_or("");
+                for (std::size_t i = 0; i < parts.size(); ++i)
+                    run.outputPath += (i ? "\\" : "") + parts[i];
+                answer = placeOutput(run, parts, run.outputPath, header, place);
             }
-            if (run.outputPath.empty()) {
-                if (!run.archive.seek(nextHeader)) run.fatalError(5, run.archiveName);
+            if (answer == OutputPlace::Unsafe)
+                run.screen.window("Skipped : '" + stored + "' : Unsafe path\n");
+            if (answer == OutputPlace::IsTheArchive)
+                run.screen.window("Skipped : '" + run.outputPath + "' : Archive being read\n");
+            if (answer != OutputPlace::Write) {
+                run.outputPath.clear();
+                if (!run.archive.seek(nextHeader))
+                    run.fatalError(Message::ArchiveNotOpened, run.archiveName);
                 continue;
             }
+            shownName = run.outputPath;
         }
         std::string_view method = header.method();
         bool coded = method == engine::kMethodCoded;
@@ -300,9 +386,10 @@ std::uint32_t extractEntries(Run& run, engine::ByteSink* output) {
             run.screen.window("Skipped : '" + stored + "' : CRC not supported\n");
         } else {
             ++expanded;
-            expandEntry(run, header, stored, printSink, output != nullptr);
+            expandEntry(run, header, stored, printSink, output != nullptr, &place);
         }
-        if (!run.archive.seek(nextHeader)) run.fatalError(5, run.archiveName);
+        if (!run.archive.seek(nextHeader))
+            run.fatalError(Message::ArchiveNotOpened, run.archiveName);
     }
     run.archive.discard();
     return expanded;
@@ -315,11 +402,12 @@ void printEntries(Run& run) {
         return;
     }
     run.outputPath = sw.workDirectory + "TBCRUSH.TMP";
-    run.working.attach(run.openOrFail(run.outputPath, OpenMode::Exclusive, 7));
+    run.working.attach(
+        run.openOrFail(run.outputPath, OpenMode::Exclusive, Message::TemporaryNotCreated));
     run.workingIsOutput = true;
     run.codec.output_name = run.outputPath;
     std::uint32_t expanded = extractEntries(run, &run.working);
-    if (!run.working.close()) run.fatalError(14, run.outputPath);
+    if (!run.working.close()) run.fatalError(Message::WriteFailed, run.outputPath);
     if (expanded > 0) {
         runCommandLine(&run.screen.terminal(), sw.pager + " " + dosfs::hostPath(run.outputPath));
     }

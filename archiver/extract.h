@@ -11,6 +11,8 @@
 #include "archiver/cli.h"
 #include "archiver/engine/archive_format.h"
 #include "archiver/run_state.h"
+#include "platform/beneath.h"
+#include "platform/fd.h"
 
 namespace tb::archiver {
 
@@ -30,23 +32,37 @@ void printEntries(Run& run);
 bool matchEntry(std::vector<SelectionEntry>& selection, std::string_view storedName,
                 bool pathsMustMatch);
 
-// True when the entry described by header may be written to path (an E output path with '\'
-// separators). Missing directories are made, after the make-directory question unless m is on
-// (N: false). An existing read-only file whose attributes differ from the entry's gives the
-// read-only notice (false). An existing file of the same age or newer is kept (false) unless c
-// is on; otherwise, unless m is on, the overwrite question decides. A file to be replaced loses
-// its read-only bit. Fatal error 23 when a directory cannot be made or a path component is a
-// file.
-bool prepareOutputPath(Run& run, const std::string& path, const engine::EntryHeader& header);
+// Where E writes one entry: the folder that will hold it (opened without following a link
+// below the base directory) and what stands under its name there now.
+struct OutputPlace {
+    enum Answer { Write, Declined, Unsafe, IsTheArchive };
+    fd::UniqueFd folder;
+    beneath::Entry existing;
+};
+
+// Decides whether the entry described by header may be written to parts (its components
+// under the base directory; path is how they are shown, with '\' separators). Missing
+// directories are made, after the make-directory question unless m is on (N: Declined). A
+// symbolic link among the directories below the base is Unsafe; so is nothing else. An existing
+// read-only file whose attributes differ from the entry's gives the read-only notice
+// (Declined). An existing file of the same age or newer is kept (Declined) unless c is on;
+// otherwise, unless m is on, the overwrite question decides. The archive being read is never
+// written over (IsTheArchive). The existing file is left as it is: a new one takes its name
+// once complete. Fatal error 23 when a directory cannot be made or a path component is a file.
+OutputPlace::Answer placeOutput(Run& run, const std::vector<std::string>& parts,
+                                const std::string& path, const engine::EntryHeader& header,
+                                OutputPlace& place);
 
 // The stored name's components, split at '\' and '/', when every one of them is safe to write
-// under the base directory: not absolute, no drive or other ':', no empty component and none
-// made of dots only. Empty when the name is unsafe.
+// under the base directory: not absolute, no drive or other ':', no empty component, none
+// made of dots only, and each one a name DOS could create (no control characters, '"', '*',
+// '?' ...). Empty when the name is unsafe.
 std::vector<std::string> safeComponents(std::string_view storedName);
 
 // The answer to a yes/no question: 'Y' or 'N', echoed with "%c\n" on the standard error stream.
 // Keys are read without echo from the terminal, or from the standard input when that is not a
-// terminal; the end of the input answers 'N'. Ctrl+C raises error 17.
+// terminal; the end of the input answers 'N'. The wait blocks until a key or a signal comes;
+// Ctrl+C (and SIGTERM, SIGHUP) raises error 17.
 char askYesNo(Run& run);
 
 }  // namespace tb::archiver

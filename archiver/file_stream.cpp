@@ -1,11 +1,7 @@
-// Buffered file access of the archiver over POSIX descriptors.
+// Buffered file access of the archiver over the platform's descriptors.
 #include "archiver/file_stream.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 
 namespace tb::archiver {
@@ -14,15 +10,16 @@ FileStream::~FileStream() { discard(); }
 
 void FileStream::attach(int fd) {
     discard();
-    fd_ = fd;
+    fd_.reset(fd);
     filePos_ = 0;
     lastError_ = 0;
 }
 
 std::size_t FileStream::read(std::uint8_t* data, std::size_t count) {
-    if (fd_ < 0) return 0;
+    if (!fd_) return 0;
     if (writeEnd_ && !flush()) return 0;
     std::size_t done = 0;
+    bool ended = false;
     while (done < count) {
         if (readPos_ < readEnd_) {
             std::size_t n = std::min(count - done, readEnd_ - readPos_);
@@ -31,56 +28,35 @@ std::size_t FileStream::read(std::uint8_t* data, std::size_t count) {
             done += n;
             continue;
         }
+        if (ended) break;
         // Large requests go straight to the descriptor; small ones refill the buffer.
         bool direct = count - done >= kBufferSize;
         readPos_ = readEnd_ = 0;
         std::uint8_t* target = direct ? data + done : buffer_.data();
         std::size_t want = direct ? count - done : kBufferSize;
-        ssize_t got = ::read(fd_, target, want);
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) {
-            lastError_ = errno;
-            break;
-        }
-        if (got == 0) break;
-        filePos_ += static_cast<std::uint64_t>(got);
+        std::size_t got = 0;
+        int error = fd::readUpTo(fd_.get(), target, want, got);
+        filePos_ += got;
         if (direct) {
-            done += static_cast<std::size_t>(got);
+            done += got;
         } else {
-            readPos_ = 0;
-            readEnd_ = static_cast<std::size_t>(got);
+            readEnd_ = got;
         }
+        if (error != 0) lastError_ = error;
+        // The end of the file, or a failed read: what came before it is still delivered.
+        ended = error != 0 || got < want;
     }
     return done;
 }
 
-namespace {
-
-// Writes all bytes to fd; false (errno set) when the system refused or wrote nothing.
-bool writeAll(int fd, const std::uint8_t* data, std::size_t count) {
-    while (count > 0) {
-        ssize_t put = ::write(fd, data, count);
-        if (put < 0 && errno == EINTR) continue;
-        if (put <= 0) {
-            if (put == 0) errno = ENOSPC;
-            return false;
-        }
-        data += put;
-        count -= static_cast<std::size_t>(put);
-    }
-    return true;
-}
-
-}  // namespace
-
 bool FileStream::write(const std::uint8_t* data, std::size_t count) {
-    if (fd_ < 0) return false;
+    if (!fd_) return false;
     if (readEnd_ && !dropReadAhead()) return false;
     if (writeEnd_ + count > kBufferSize) {
         if (!flush()) return false;
         if (count >= kBufferSize) {
-            if (!writeAll(fd_, data, count)) {
-                lastError_ = errno;
+            if (int error = fd::writeAll(fd_.get(), data, count)) {
+                lastError_ = error;
                 return false;
             }
             filePos_ += count;
@@ -93,12 +69,12 @@ bool FileStream::write(const std::uint8_t* data, std::size_t count) {
 }
 
 bool FileStream::flush() {
-    if (fd_ < 0) return false;
+    if (!fd_) return false;
     if (writeEnd_ == 0) return true;
     std::size_t n = writeEnd_;
     writeEnd_ = 0;
-    if (!writeAll(fd_, buffer_.data(), n)) {
-        lastError_ = errno;
+    if (int error = fd::writeAll(fd_.get(), buffer_.data(), n)) {
+        lastError_ = error;
         return false;
     }
     filePos_ += n;
@@ -113,8 +89,8 @@ std::uint64_t FileStream::position() const {
 bool FileStream::dropReadAhead() {
     std::uint64_t here = position();
     readPos_ = readEnd_ = 0;
-    if (::lseek(fd_, static_cast<off_t>(here), SEEK_SET) < 0) {
-        lastError_ = errno;
+    if (int error = fd::seekTo(fd_.get(), here)) {
+        lastError_ = error;
         return false;
     }
     filePos_ = here;
@@ -122,7 +98,7 @@ bool FileStream::dropReadAhead() {
 }
 
 bool FileStream::seek(std::uint64_t target) {
-    if (fd_ < 0) return false;
+    if (!fd_) return false;
     if (!flush()) return false;
     // A target inside the read buffer needs no system call.
     std::uint64_t bufferStart = filePos_ - readEnd_;
@@ -131,8 +107,8 @@ bool FileStream::seek(std::uint64_t target) {
         return true;
     }
     readPos_ = readEnd_ = 0;
-    if (::lseek(fd_, static_cast<off_t>(target), SEEK_SET) < 0) {
-        lastError_ = errno;
+    if (int error = fd::seekTo(fd_.get(), target)) {
+        lastError_ = error;
         return false;
     }
     filePos_ = target;
@@ -140,38 +116,35 @@ bool FileStream::seek(std::uint64_t target) {
 }
 
 bool FileStream::cutHere() {
-    if (fd_ < 0) return false;
+    if (!fd_) return false;
     std::uint64_t here = position();
     if (!flush() || (readEnd_ && !dropReadAhead())) return false;
-    if (::ftruncate(fd_, static_cast<off_t>(here)) != 0) {
-        lastError_ = errno;
+    if (int error = fd::truncateAt(fd_.get(), here)) {
+        lastError_ = error;
         return false;
     }
     return true;
 }
 
 std::uint64_t FileStream::size() {
-    if (fd_ < 0 || !flush()) return 0;
-    struct stat st {};
-    if (::fstat(fd_, &st) != 0) return 0;
-    return static_cast<std::uint64_t>(st.st_size);
+    if (!fd_ || !flush()) return 0;
+    return fd::sizeOf(fd_.get()).value_or(0);
 }
 
 bool FileStream::close() {
-    if (fd_ < 0) return true;
+    if (!fd_) return true;
     bool ok = flush();
-    if (::close(fd_) != 0 && ok) {
-        lastError_ = errno;
+    int error = fd_.close();
+    if (error != 0 && ok) {
+        lastError_ = error;
         ok = false;
     }
-    fd_ = -1;
     readPos_ = readEnd_ = writeEnd_ = 0;
     return ok;
 }
 
 void FileStream::discard() {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
+    fd_.reset();
     readPos_ = readEnd_ = writeEnd_ = 0;
 }
 
@@ -179,6 +152,12 @@ bool LimitedSink::write(const std::uint8_t* data, std::size_t count) {
     std::size_t n = std::min<std::size_t>(count, left_);
     left_ -= static_cast<std::uint32_t>(n);
     return n == 0 || target_.write(data, n);
+}
+
+std::size_t LimitedSource::read(std::uint8_t* data, std::size_t count) {
+    std::size_t n = source_.read(data, std::min<std::size_t>(count, left_));
+    left_ -= static_cast<std::uint32_t>(n);
+    return n;
 }
 
 }  // namespace tb::archiver

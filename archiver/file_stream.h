@@ -8,6 +8,7 @@
 #include <string>
 
 #include "archiver/engine/codec_context.h"
+#include "platform/fd.h"
 
 namespace tb::archiver {
 
@@ -25,8 +26,8 @@ public:
 
     // Takes over an open descriptor (closing what was open before, without checking).
     void attach(int fd);
-    bool isOpen() const { return fd_ >= 0; }
-    int descriptor() const { return fd_; }
+    bool isOpen() const { return fd_.valid(); }
+    int descriptor() const { return fd_.get(); }
 
     // Reads up to count bytes; fewer at the end of the file or on a failed read.
     std::size_t read(std::uint8_t* data, std::size_t count) override;
@@ -59,7 +60,7 @@ private:
     // Moves the descriptor back to the logical position and empties the read buffer.
     bool dropReadAhead();
 
-    int fd_ = -1;
+    fd::UniqueFd fd_;
     std::uint64_t filePos_ = 0;  // position of the descriptor
     std::size_t readPos_ = 0, readEnd_ = 0, writeEnd_ = 0;
     int lastError_ = 0;
@@ -76,6 +77,19 @@ public:
 
 private:
     engine::ByteSink& target_;
+    std::uint32_t left_;
+};
+
+// A source that gives at most limit bytes of another one, then ends: one entry's packed bytes
+// out of the archive.
+class LimitedSource : public engine::ByteSource {
+public:
+    LimitedSource(engine::ByteSource& source, std::uint32_t limit)
+        : source_(source), left_(limit) {}
+    std::size_t read(std::uint8_t* data, std::size_t count) override;
+
+private:
+    engine::ByteSource& source_;
     std::uint32_t left_;
 };
 

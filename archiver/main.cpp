@@ -1,12 +1,12 @@
 // tbcrush, the suite's archiver: creates and updates archives (A, U, M) and extracts, tests and
 // prints their entries (E or X, T, P). Works with or without a terminal.
-#include <csignal>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "archiver/driver.h"
 #include "platform/program_info.h"
+#include "platform/signal_setup.h"
 #include "platform/signals.h"
 #include "platform/terminal.h"
 
@@ -65,9 +65,10 @@ int main(int argc, char** argv) {
     // Ctrl+C (SIGINT) is the archiver's Ctrl-Break: a flag taken at the next block, header, file
     // or key wait, where the cleanup of the error routine runs.
     tb::installSignalFlags();
-    // Failures on the standard output are not reported (P into a closed pipe goes on); a
-    // SIGPIPE must never end an update half-way.
-    std::signal(SIGPIPE, SIG_IGN);
+    // Failures on the standard output are not reported (P into a closed pipe goes on), a file
+    // size limit is a failed write (error 14), and no other signal may end an update half-way
+    // without the cleanup.
+    tb::installWriteSafeSignals();
     std::string error;
     std::unique_ptr<tb::Terminal> terminal = tb::openTerminal(tb::KeysNeeded::No, error);
     if (!terminal) {

@@ -1,38 +1,24 @@
 // The archiver's error routine and its guarded file opens.
 #include "archiver/run_state.h"
 
-#include <sched.h>
-
 #include <cerrno>
 
 #include "archiver/names.h"
+#include "platform/cpu_count.h"
 #include "platform/dosfs.h"
 #include "platform/signals.h"
 
 namespace tb::archiver {
 
-namespace {
-
-// The cores this process may run on (its affinity mask, which taskset and cpusets narrow), so
-// that the coder never starts more threads than it can run side by side; 0 when unknown.
-unsigned usableCores() {
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    if (sched_getaffinity(0, sizeof set, &set) != 0) return 0;
-    return static_cast<unsigned>(CPU_COUNT(&set));
-}
-
-}  // namespace
-
-std::string_view messageText(int number) {
-    (void)number;  // all 26 texts of the table are one blank
+std::string_view messageText(Message message) {
+    (void)message;  // all 26 texts of the table are one blank
     return " ";
 }
 
 Run::Run(Terminal& terminal, CommandLine parsed)
     : screen(terminal), progress(screen), line(std::move(parsed)) {
     codec.progress = &progress;
-    codec.cores = usableCores();
+    codec.cores = tb::usableCores();
 }
 
 bool isAccessRefused(int error) {
@@ -40,33 +26,28 @@ bool isAccessRefused(int error) {
 }
 
 // The cleanup, in this order: the message window; a failed copy back loses its half-written
-// archive; the message; the working file (deleted when this run was creating it); the archive
-// stream and the return of the old archive under its name; the temporary archive (kept only
-// during a copy back, when it is the one complete new copy).
-void Run::fatalError(int number, std::optional<std::string_view> name) {
+// copy (the archive under its own name is the old one, whole); the message; the working file
+// (E's work file, or the pager file this run was creating); the archive stream; the temporary
+// archive (kept only during a copy back, when it is the one complete new copy). The archive
+// itself is never touched: it is replaced only by the one rename that ends an update.
+void Run::fatalError(Message message, std::optional<std::string_view> name) {
     screen.selectMessageWindow();
     if (copyBack) {
-        screen.err("\n" + std::string(messageText(19)) + "\n");
+        screen.err("\n" + std::string(messageText(Message::CopyBackFailed)) + "\n");
         archive.discard();
-        dosfs::remove(archiveName);
+        if (copyExists) dosfs::remove(copyName);
+        copyExists = false;
     }
-    std::string text = "\n" + std::string(messageText(number));
+    std::string text = "\n" + std::string(messageText(message));
     if (name) text += " : '" + std::string(*name) + "'";
     screen.err(text + "\n");
     // The output file goes also when its slot is already closed: a failed final flush or close
     // leaves a half-written file behind.
     working.discard();
+    output.abandon();
     if (workingIsOutput) dosfs::remove(outputPath);
     workingIsOutput = false;
     archive.discard();
-    if (backupInPlace) {
-        if (dosfs::rename(backupName, archiveName) == 0) {
-            backupInPlace = false;
-        } else {
-            // Something took the archive's name meanwhile: say where the old archive waits.
-            screen.out("debug : Failed in restoring '" + backupName + "'.\n");
-        }
-    }
     if (temporary.isOpen() || temporaryExists) {
         temporary.discard();
         if (!copyBack) {
@@ -82,27 +63,27 @@ void Run::reportUnmatched() {
         if (entry.matches != 0) continue;
         std::string name = entry.directory;
         patternToName(name, entry.pattern);
-        screen.err(std::string(messageText(18)) + " : '" + name + "'\n");
+        screen.err(std::string(messageText(Message::NameUnmatched)) + " : '" + name + "'\n");
         exitStatus = 1;
     }
 }
 
 void Run::checkBreak() {
-    if (takeInterrupt() || terminationRequested()) fatalError(17);
+    if (takeInterrupt() || terminationRequested()) fatalError(Message::Interrupted);
 }
 
 void Run::check(const engine::CodecResult& result) {
     if (result.ok()) return;
-    if (result.name.empty()) fatalError(result.number());
-    fatalError(result.number(), result.name);
+    if (result.name.empty()) fatalError(result.error);
+    fatalError(result.error, result.name);
 }
 
-int Run::openOrFail(std::string_view path, OpenMode mode, int errorNumber) {
+int Run::openOrFail(std::string_view path, OpenMode mode, Message error) {
     int fd = mode == OpenMode::Read    ? dosfs::openRead(path)
              : mode == OpenMode::Write ? dosfs::openWrite(path)
                                        : dosfs::createExclusive(path);
     if (fd >= 0) return fd;
-    fatalError(isAccessRefused(-fd) ? 25 : errorNumber, path);
+    fatalError(isAccessRefused(-fd) ? Message::AccessRefused : error, path);
 }
 
 }  // namespace tb::archiver

@@ -3,13 +3,17 @@
 #pragma once
 
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "archiver/cli.h"
 #include "archiver/engine/codec_context.h"
 #include "archiver/file_stream.h"
 #include "archiver/screen.h"
+#include "platform/beneath.h"
+#include "platform/durable.h"
 
 namespace tb::archiver {
 
@@ -19,8 +23,10 @@ struct FatalExit {
     int code;
 };
 
-// The text of message number 0..25. Every one is a single blank.
-std::string_view messageText(int number);
+using engine::Message;
+
+// The text of a message of the table. Every one is a single blank.
+std::string_view messageText(Message message);
 
 // How a guarded open opens its file.
 enum class OpenMode {
@@ -44,26 +50,31 @@ public:
     engine::CodecContext codec;
 
     // The three stream slots.
-    FileStream archive;    // the archive being read (the backup during an update), or
-                           // the archive being re-created during the copy back
+    FileStream archive;    // the archive being read, or the copy of the new archive being
+                           // written beside it during the copy back
     FileStream temporary;  // the temporary archive being written
     FileStream working;    // the source being packed, or the output file being written
 
     std::string archiveName;       // the archive of the current command
-    std::string backupName;        // where the old archive waits during an update
     std::string temporaryName;     // the temporary archive ("moxen.)2(")
+    std::string copyName;          // the copy of the new archive beside the archive (copy back)
     std::string outputPath;        // E's output file, or P's pager file
-    bool backupInPlace = false;    // the old archive is under backupName right now
     bool temporaryExists = false;  // the temporary archive exists on disk (open or closed)
+    bool copyExists = false;       // copyName exists on disk (open or closed)
     bool workingIsOutput = false;  // outputPath is a file this run is writing (deleted by
                                    // fatalError, also once its slot is closed)
     bool copyBack = false;         // the temporary archive is being copied over the archive
-    int exitStatus = 0;            // 0, or 1 after a CRC error or an unmatched name
+    beneath::Replacement output;   // E's work file, renamed over its output path once complete
+    std::set<std::pair<std::uint64_t, std::uint64_t>> sweptFolders;  // output folders rid of
+                                                                     // dead work files
+    durable::FolderLock archiveLock, workLock;  // held by an update from start to end
+    int exitStatus = 0;                         // 0, or 1 after a CRC error or an unmatched name
 
     // Cleans up and throws FatalExit (see the .cpp for the order of the steps). name: the name
     // shown with the message, if any.
-    [[noreturn]] void fatalError(int number, std::optional<std::string_view> name = std::nullopt);
-    // One line "<message 18> : '<name>'" on the standard error stream for every selection entry
+    [[noreturn]] void fatalError(Message message,
+                                 std::optional<std::string_view> name = std::nullopt);
+    // One line "<NameUnmatched> : '<name>'" on the standard error stream for every selection entry
     // that selected nothing; the exit status becomes 1 when there is one.
     void reportUnmatched();
     // Raises error 17 when Ctrl+C (or SIGTERM/SIGHUP) has arrived.
@@ -71,10 +82,10 @@ public:
     // fatalError for a failed engine operation; nothing when it succeeded.
     void check(const engine::CodecResult& result);
 
-    // Opens path as the mode says and returns the descriptor. On failure raises error 25 when
-    // the system refused access (EACCES, EPERM, ETXTBSY, EBUSY), otherwise errorNumber, with
-    // the path as the name.
-    int openOrFail(std::string_view path, OpenMode mode, int errorNumber);
+    // Opens path as the mode says and returns the descriptor. On failure raises AccessRefused
+    // when the system refused access (EACCES, EPERM, ETXTBSY, EBUSY), otherwise error, with the
+    // path as the name.
+    int openOrFail(std::string_view path, OpenMode mode, Message error);
 };
 
 // True for the errno values that count as access refused (error 25).

@@ -10,5 +10,5 @@ tb_library(tb_archiver SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/run_state.cpp
   ${CMAKE_CURRENT_LIST_DIR}/screen.cpp
   ${CMAKE_CURRENT_LIST_DIR}/update.cpp
-  DEPS tb_engine tb_dosfs tb_shell tb_console)
+  DEPS tb_engine tb_dosfs tb_safe_files tb_process tb_shell tb_console)
 tb_program(tbcrush SOURCES ${CMAKE_CURRENT_LIST_DIR}/main.cpp DEPS tb_archiver)

@@ -2,24 +2,26 @@
 // one, and the swap of the new archive for the old one.
 #include "archiver/update.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include "archiver/engine/archive_format.h"
 #include "archiver/engine/codec.h"
 #include "archiver/names.h"
+#include "platform/beneath.h"
 #include "platform/dosfs.h"
+#include "platform/durable.h"
+#include "platform/fd.h"
 
 namespace tb::archiver {
 
 namespace {
 
 constexpr std::size_t kMaxSearchPath = 80;
-constexpr std::string_view kBackupFile = "moxen.)1(";
 constexpr std::string_view kTemporaryFile = "moxen.)2(";
 
 // State of one collection: the search attribute and where the list goes.
@@ -39,8 +41,9 @@ void addFile(Collector& c, const std::string& path, std::size_t storedStart,
     record.baseOffset = path.size();
     record.storedOffset = c.run.switches().x ? std::min(storedStart, path.size()) : path.size();
     std::string stored(record.storedName());
-    if (stored.size() > engine::kMaxStoredName) c.run.fatalError(10, stored);
-    if (c.files.add(std::move(record)) == FileList::Added::NameClash) c.run.fatalError(8, stored);
+    if (stored.size() > engine::kMaxStoredName) c.run.fatalError(Message::PathTooLong, stored);
+    if (c.files.add(std::move(record)) == FileList::Added::NameClash)
+        c.run.fatalError(Message::NameStoredTwice, stored);
 }
 
 // Adds the files below path (and, with r, its subdirectories); pattern empty: every file.
@@ -56,8 +59,11 @@ std::uint32_t searchTree(Collector& c, std::string path, std::size_t storedStart
         c.run.checkBreak();
         if (entry.attributes & dosfs::attr::Directory) {
             if (entry.name.empty() || entry.name[0] == '.') continue;
+            // A link to a folder is not entered: it may lead out of the tree (whose files M
+            // would then delete) or round in a loop.
+            if (beneath::isSymbolicLink(path + entry.name)) continue;
             std::string below = path + entry.name + "\\";
-            if (below.size() > kMaxSearchPath) c.run.fatalError(10, below);
+            if (below.size() > kMaxSearchPath) c.run.fatalError(Message::PathTooLong, below);
             found += searchTree(c, below, storedStart, pattern);
             continue;
         }
@@ -127,6 +133,7 @@ struct Merge {
     std::size_t nextRecord = 0;
     const FileRecord* record = nullptr;  // the current file, its source open
     std::optional<engine::EntryHeader> fileHeader;
+    durable::FileStamp sourceStamp;  // the source as it was opened
     std::uint32_t fileDateTime = 0;
     engine::EntryHeader oldHeader;
     std::optional<engine::HeaderNames> oldNames;  // the current old entry, if any
@@ -136,18 +143,20 @@ struct Merge {
 
 // Reads the next header of the old archive. A header that cannot be accepted where neither the
 // end mark nor the end of the file stands means a damaged archive: error 11, nothing changed.
+// So does an end mark with more bytes after it: the entries there would be dropped.
 void readOldHeader(Merge& m) {
     Run& run = m.run;
     m.run.checkBreak();
     std::uint64_t start = run.archive.position();
     m.oldNames = engine::readHeader(run.archive, m.oldHeader);
     if (m.oldNames) return;
-    std::uint8_t first = 0;
-    if (!run.archive.seek(start)) run.fatalError(13, run.backupName);
-    std::size_t got = run.archive.read(&first, 1);
+    std::uint8_t first[2] = {0, 0};
+    if (!run.archive.seek(start)) run.fatalError(Message::ShortRead, run.archiveName);
+    std::size_t got = run.archive.read(first, 2);
     // A failed read is no end of the archive: the entries after it would be lost.
-    if (run.archive.failed()) run.fatalError(13, run.backupName);
-    if (got == 1 && first != 0) run.fatalError(11, run.archiveName);
+    if (run.archive.failed()) run.fatalError(Message::ShortRead, run.archiveName);
+    if (got >= 1 && (first[0] != 0 || got == 2))
+        run.fatalError(Message::NothingFound, run.archiveName);
 }
 
 void closeSource(Merge& m) {
@@ -167,15 +176,17 @@ void openNextSource(Merge& m) {
     const std::string& path = m.record->path;
     std::uint8_t attributes = 0;
     dosfs::getAttributes(path, attributes);
-    run.working.attach(run.openOrFail(path, OpenMode::Read, 13));
+    run.working.attach(run.openOrFail(path, OpenMode::Read, Message::ShortRead));
     run.workingIsOutput = false;
     std::optional<dosfs::FileInfo> info = dosfs::stat(path);
-    std::uint64_t size = run.working.size();
-    if (!info || size > UINT32_MAX) run.fatalError(13, path);
+    std::optional<durable::FileStamp> stamp = durable::stampOf(run.working.descriptor());
+    if (!info || !stamp || stamp->size > UINT32_MAX) run.fatalError(Message::ShortRead, path);
+    m.sourceStamp = *stamp;
+    std::uint64_t size = stamp->size;
     m.fileHeader =
         engine::EntryHeader::forFile(m.record->storedName(), static_cast<std::uint32_t>(size),
                                      info->time, info->date, attributes);
-    if (!m.fileHeader) run.fatalError(10, m.record->storedName());
+    if (!m.fileHeader) run.fatalError(Message::PathTooLong, m.record->storedName());
     m.fileDateTime = m.fileHeader->dateTime();
     run.codec.remaining = static_cast<std::uint32_t>(size);
     run.codec.packed_size = 0;
@@ -200,8 +211,10 @@ void packEntry(Merge& m) {
     run.codec.copy_with_crc = false;
     run.codec.test_only = false;
     run.check(engine::encodeStream(run.codec));
-    // The coder takes a failed read for the end of the file: the entry would be cut short.
-    if (run.working.failed()) run.fatalError(13, m.record->path);
+    // The coder takes a failed read for the end of the file: the entry would be cut short. A
+    // source that grew or shrank while it was read would give an entry whose CRC fails.
+    if (run.working.failed() || run.working.position() != fileSize)
+        run.fatalError(Message::ShortRead, m.record->path);
     std::uint32_t packedSize = run.codec.packed_size;
     header.setPackedSize(packedSize);
     header.setCrc(run.codec.crc);
@@ -212,18 +225,25 @@ void packEntry(Merge& m) {
     }
     header.seal();
     std::uint64_t end = run.temporary.position();
-    if (!run.temporary.seek(headerAt)) run.fatalError(14, run.temporaryName);
+    if (!run.temporary.seek(headerAt)) run.fatalError(Message::WriteFailed, run.temporaryName);
     run.check(engine::writeHeader(run.temporary, header, run.temporaryName));
     if (stored) {
-        if (!run.working.seek(0)) run.fatalError(13, m.record->path);
+        if (!run.working.seek(0)) run.fatalError(Message::ShortRead, m.record->path);
         run.codec.in = &run.working;
         run.codec.out = &run.temporary;
         run.check(engine::copyBlock(run.codec, fileSize));
         // An empty file leaves the coded bytes (none) behind; cut after the header anyway.
-        if (fileSize == 0 && !run.temporary.cutHere()) run.fatalError(14, run.temporaryName);
+        if (fileSize == 0 && !run.temporary.cutHere())
+            run.fatalError(Message::WriteFailed, run.temporaryName);
     } else if (!run.temporary.seek(end)) {
-        run.fatalError(14, run.temporaryName);
+        run.fatalError(Message::WriteFailed, run.temporaryName);
     }
+    // Changed while it was packed (written to in place, same size or not): the entry may hold
+    // a mixture of old and new bytes.
+    std::optional<durable::FileStamp> after = durable::stampOf(run.working.descriptor());
+    if (!after || after->size != m.sourceStamp.size ||
+        after->modifiedNs != m.sourceStamp.modifiedNs)
+        run.fatalError(Message::ShortRead, m.record->path);
     char line[32];
     std::snprintf(line, sizeof line, "Packed(%3u%%)\n\r",
                   packedPercent(header.packedSize(), fileSize) / 10);
@@ -237,7 +257,7 @@ void copyOldEntry(Merge& m) {
     run.check(engine::writeHeader(run.temporary, m.oldHeader, run.temporaryName));
     run.codec.in = &run.archive;
     run.codec.out = &run.temporary;
-    run.codec.input_name = run.backupName;
+    run.codec.input_name = run.archiveName;
     run.codec.output_name = run.temporaryName;
     run.codec.copy_with_crc = false;
     run.codec.test_only = false;
@@ -262,7 +282,7 @@ std::uint32_t mergeUpdate(Merge& m) {
         if (order < 0 || replace) {
             if (replace) {
                 if (!m.run.archive.skip(m.oldHeader.packedSize()))
-                    m.run.fatalError(13, m.run.backupName);
+                    m.run.fatalError(Message::ShortRead, m.run.archiveName);
                 readOldHeader(m);
             }
             packEntry(m);
@@ -287,60 +307,120 @@ void setNewestTime(Run& run, const std::string& path, std::uint32_t newest) {
         run.screen.showStatus("Date not set", path);
 }
 
-// Puts the new archive in place: the end mark, a checked close, then the rename (or, with w, the
-// copy back); only then is the backup deleted.
-void finishUpdate(Run& run, std::uint32_t packed, std::uint32_t newest) {
-    SwitchSet& sw = run.switches();
-    if (run.archive.isOpen()) {
-        run.archive.discard();
-        if (sw.t) setNewestTime(run, run.backupName, newest);
+// Gives the finished file at from the archive's name in one rename: over the old archive, or,
+// when there was none, only if the name is still free. The folder is on the disk afterwards.
+void installArchive(Run& run, const std::string& from, bool oldArchive) {
+    int error = 0;
+    if (oldArchive) {
+        error = durable::replaceByRename(from, run.archiveName);
+    } else {
+        error = dosfs::rename(from, run.archiveName);
+        if (error == 0) error = durable::syncFolderOf(run.archiveName);
     }
+    if (error != 0) run.fatalError(Message::ArchiveNotReplaced, run.archiveName);
+}
+
+// Writes out a finished archive file and flushes it to the disk; error 14 with its name.
+void closeDurably(Run& run, FileStream& stream, const std::string& name, bool stamp,
+                  std::uint32_t newest) {
+    if (!stream.flush()) run.fatalError(Message::WriteFailed, name);
+    if (stamp) setNewestTime(run, name, newest);
+    if (fd::syncToDisk(stream.descriptor()) != 0 || !stream.close())
+        run.fatalError(Message::WriteFailed, name);
+}
+
+// Puts the new archive in place: the end mark, the file flushed to the disk, then one rename
+// over the old archive (with w and a work directory elsewhere, a copy beside the archive is
+// made first and renamed). The archive's name holds a complete archive at every moment.
+void finishUpdate(Run& run, std::uint32_t packed, std::uint32_t newest, bool oldArchive,
+                  bool workElsewhere) {
+    SwitchSet& sw = run.switches();
+    run.archive.discard();
     run.reportUnmatched();
     if (packed == 0) {
         run.temporary.discard();
         dosfs::remove(run.temporaryName);
         run.temporaryExists = false;
-        if (run.backupInPlace) {
-            if (dosfs::rename(run.backupName, run.archiveName) != 0)
-                run.fatalError(6, run.archiveName);
-            run.backupInPlace = false;
-        }
+        if (sw.t && oldArchive) setNewestTime(run, run.archiveName, newest);
         return;
     }
     const std::uint8_t endMark = 0;
     if (!run.temporary.write(&endMark, 1) || !run.temporary.flush())
-        run.fatalError(14, run.temporaryName);
+        run.fatalError(Message::WriteFailed, run.temporaryName);
     std::uint64_t length = run.temporary.position();
-    if (sw.w) {
-        if (!run.temporary.seek(0)) run.fatalError(14, run.temporaryName);
+    if (workElsewhere) {
+        if (fd::syncToDisk(run.temporary.descriptor()) != 0 || !run.temporary.seek(0))
+            run.fatalError(Message::WriteFailed, run.temporaryName);
         run.copyBack = true;
         run.codec.input_name = run.temporaryName;
         run.codec.output_name = run.archiveName;
-        run.archive.attach(run.openOrFail(run.archiveName, OpenMode::Write, 12));
+        std::string directory = run.archiveName;
+        cutToDirectory(directory);
+        run.copyName = directory + std::string(kTemporaryFile);
+        run.archive.attach(
+            run.openOrFail(run.copyName, OpenMode::Exclusive, Message::ArchiveNotReplaced));
+        run.copyExists = true;
+        std::optional<durable::FileStamp> mode = durable::stampOf(run.temporary.descriptor());
+        if (!mode || durable::setMode(run.archive.descriptor(), mode->mode) != 0)
+            run.fatalError(Message::WriteFailed, run.archiveName);
         run.screen.out("Copying Temp to Archive ...");
         run.codec.in = &run.temporary;
         run.codec.out = &run.archive;
         run.codec.copy_with_crc = false;
         run.check(engine::copyBlock(run.codec, static_cast<std::uint32_t>(length)));
         run.screen.out("\n");
-        if (!run.archive.close()) run.fatalError(14, run.archiveName);
+        closeDurably(run, run.archive, run.copyName, sw.t != 0, newest);
+        installArchive(run, run.copyName, oldArchive);
+        run.copyExists = false;
         run.copyBack = false;
-        if (sw.t) setNewestTime(run, run.archiveName, newest);
         run.temporary.discard();
         dosfs::remove(run.temporaryName);
         run.temporaryExists = false;
     } else {
-        if (!run.temporary.close()) run.fatalError(14, run.temporaryName);
-        if (sw.t) setNewestTime(run, run.temporaryName, newest);
-        if (dosfs::rename(run.temporaryName, run.archiveName) != 0)
-            run.fatalError(12, run.archiveName);
+        closeDurably(run, run.temporary, run.temporaryName, sw.t != 0, newest);
+        installArchive(run, run.temporaryName, oldArchive);
         run.temporaryExists = false;
     }
-    if (run.backupInPlace) {
-        run.backupInPlace = false;
-        if (dosfs::remove(run.backupName) != 0)
-            run.screen.out("debug : Failed in deleting '" + run.backupName + "'.");
+}
+
+// Waits for the locks of the archive's folder and, with w, of the work folder (in the order
+// of their identities, so that two updates never wait for each other), then removes what a
+// killed run left there. Returns true when the work folder is another folder.
+bool lockFolders(Run& run, const std::string& directory) {
+    SwitchSet& sw = run.switches();
+    // A folder that cannot be opened cannot take the temporary archive either.
+    auto openFailed = [&](int error, const std::string& folder) {
+        if (isAccessRefused(error)) run.fatalError(Message::AccessRefused, run.archiveName);
+        run.fatalError(Message::TemporaryNotCreated, folder + std::string(kTemporaryFile));
+    };
+    if (int error = run.archiveLock.open(directory)) openFailed(error, directory);
+    bool workElsewhere = false;
+    if (sw.w) {
+        if (int error = run.workLock.open(sw.workDirectory)) openFailed(error, sw.workDirectory);
+        workElsewhere = run.workLock.device() != run.archiveLock.device() ||
+                        run.workLock.inode() != run.archiveLock.inode();
+        if (!workElsewhere) run.workLock.unlock();
     }
+    durable::FolderLock* order[2] = {&run.archiveLock, &run.workLock};
+    if (workElsewhere && std::make_pair(run.workLock.device(), run.workLock.inode()) <
+                             std::make_pair(run.archiveLock.device(), run.archiveLock.inode()))
+        std::swap(order[0], order[1]);
+    for (durable::FolderLock* lock : order) {
+        if (!lock->isOpen()) continue;
+        int error = 0;
+        while ((error = lock->wait()) == EINTR) run.checkBreak();
+        if (error != 0) run.fatalError(Message::AccessRefused, run.archiveName);
+    }
+    // With the locks held no other update can be using these work files: they are what a run
+    // that was killed left behind, and the archive under its name is whole without them.
+    std::vector<std::string> leftovers{directory + std::string(kTemporaryFile)};
+    if (workElsewhere) leftovers.push_back(sw.workDirectory + std::string(kTemporaryFile));
+    for (const std::string& leftover : leftovers) {
+        if (!dosfs::exists(leftover)) continue;
+        run.screen.err("Leftover work file removed : '" + leftover + "'\n");
+        dosfs::remove(leftover);
+    }
+    return workElsewhere;
 }
 
 }  // namespace
@@ -349,34 +429,46 @@ void updateArchive(Run& run) {
     SwitchSet& sw = run.switches();
     std::string directory = run.archiveName;
     cutToDirectory(directory);
+    bool workElsewhere = lockFolders(run, directory);
     int fd = dosfs::openReadWrite(run.archiveName);
     bool oldArchive = fd >= 0;
+    unsigned oldMode = 0;
     if (oldArchive) {
-        ::close(fd);
-        run.backupName = directory + std::string(kBackupFile);
-        if (dosfs::rename(run.archiveName, run.backupName) != 0) run.fatalError(6, run.archiveName);
-        run.backupInPlace = true;
-        run.archive.attach(run.openOrFail(run.backupName, OpenMode::Read, 5));
-        run.codec.input_name = run.backupName;
+        fd::UniqueFd writable(fd);  // opened only to see that the archive may be replaced
+        writable.reset();
+        run.archive.attach(
+            run.openOrFail(run.archiveName, OpenMode::Read, Message::ArchiveNotOpened));
+        run.codec.input_name = run.archiveName;
+        std::optional<durable::FileStamp> stamp = durable::stampOf(run.archive.descriptor());
+        if (!stamp) run.fatalError(Message::ArchiveNotOpened, run.archiveName);
+        oldMode = stamp->mode;
     } else if (isAccessRefused(-fd) || -fd == EISDIR) {
-        run.fatalError(25, run.archiveName);
+        run.fatalError(Message::AccessRefused, run.archiveName);
     }
     FileList files;
-    if (collectFiles(run, files) == 0) run.fatalError(11);
+    if (collectFiles(run, files) == 0) run.fatalError(Message::NothingFound);
     run.screen.showStatus(oldArchive ? "Updating   " : "Creating   ", run.archiveName);
     run.temporaryName = (sw.w ? sw.workDirectory : directory) + std::string(kTemporaryFile);
-    run.temporary.attach(run.openOrFail(run.temporaryName, OpenMode::Exclusive, 7));
+    run.temporary.attach(
+        run.openOrFail(run.temporaryName, OpenMode::Exclusive, Message::TemporaryNotCreated));
     run.temporaryExists = true;
+    // The new archive keeps the old one's permissions; a new one follows the umask.
+    if (oldArchive && durable::setMode(run.temporary.descriptor(), oldMode) != 0)
+        run.fatalError(Message::WriteFailed, run.temporaryName);
     run.codec.output_name = run.temporaryName;
     Merge merge(run, files, oldArchive);
     std::uint32_t packed = mergeUpdate(merge);
-    finishUpdate(run, packed, merge.newest);
+    finishUpdate(run, packed, merge.newest, oldArchive, workElsewhere);
+    // The new archive, and the folder that names it, are on the disk: only now may a source
+    // whose only other copy is in it go.
     if (run.line.command == 'M') {
         for (const FileRecord& record : files.records()) {
             run.checkBreak();
             if (dosfs::remove(record.path) != 0) run.screen.showStatus("Not deleted", record.path);
         }
     }
+    run.workLock.unlock();
+    run.archiveLock.unlock();
 }
 
 }  // namespace tb::archiver

@@ -10,10 +10,13 @@
 namespace tb::archiver {
 
 // The whole update of run.archiveName for run.line.command (A, U or M; for A the caller has
-// raised c). Returns once the new archive is in place, or the old one is unchanged when nothing
-// was packed. At every moment a complete archive exists: the old one (under its name or the
-// backup name "moxen.)1(") until the new one is in place. M deletes the collected files after
-// that. Fatal errors (all restore the old archive): 6, 7, 8, 10, 11, 12, 13, 14, 15, 17, 25.
+// raised c). Holds the lock of the archive's folder (and of the work folder with w) from the
+// first read to the last rename, so a second update of the same archive waits. Returns once the
+// new archive is in place, or the old one is unchanged when nothing was packed. The archive's
+// name holds a complete archive at every moment: the new one is written under a work name,
+// flushed to the disk, and renamed over the old one in one step. M deletes the collected files
+// only after that. Fatal errors (none of which touches the archive): 7, 8, 10, 11, 12, 13, 14,
+// 15, 17, 25.
 void updateArchive(Run& run);
 
 // Collects the files the selection list names into files, as the r, a and x switches say, and

@@ -91,7 +91,13 @@ public:
         available_ = 0;
         count_ = 0;
         ended_ = false;
+        padded_ = 0;
     }
+
+    // True once more padding was made up than the 16-bit buffer's read-ahead can take: the
+    // source ended before the coded data did (damaged or truncated data only), so that a
+    // decoder can stop instead of producing bytes from padding alone.
+    bool exhausted() const { return padded_ > kReadAhead; }
 
     unsigned getBit() {
         if (count_ == 0) loadTwo();
@@ -145,6 +151,8 @@ public:
 
 private:
     static constexpr std::size_t kCapacity = kStreamBlock + 64;
+    // Bytes the buffer may load beyond the last bit a complete stream uses.
+    static constexpr unsigned kReadAhead = 4;
 
     std::uint64_t window(std::size_t bit) const {
         std::uint64_t v;
@@ -163,7 +171,10 @@ private:
     }
     void loadByte(std::uint8_t padding) {
         if (loaded_ >= available_) refill();
-        if (loaded_ >= available_) buffer_[loaded_] = padding;
+        if (loaded_ >= available_) {
+            buffer_[loaded_] = padding;
+            ++padded_;
+        }
         ++loaded_;
     }
     // Moves the bytes from the one holding bit_ to the front and reads more behind them.
@@ -193,6 +204,7 @@ private:
     std::size_t loaded_ = 0;     // bytes the 16-bit buffer has taken in
     std::size_t available_ = 0;  // real input bytes in the buffer
     unsigned count_ = 0;         // bits the 16-bit buffer holds (0 to 16)
+    unsigned padded_ = 0;        // padding bytes made up after the end of the source
     bool ended_ = false;
     std::array<std::uint8_t, kCapacity> buffer_{};
 };

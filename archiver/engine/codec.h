@@ -21,12 +21,15 @@ CodecResult encodeStream(CodecContext& ctx);
 // Expands one "-lh5-" entry. Expects ctx.in at the entry's first data byte, ctx.out opened,
 // ctx.remaining = the entry's file size and ctx.crc = 0. When remaining is 0 nothing is read or
 // written. Otherwise it produces bytes until remaining (taken as a signed 32-bit count) is no
-// longer above 0: damaged data never stop it and may give up to 59 bytes more than the file
-// size. Every produced byte passes crc16Update once, in order (per 4096-byte block, or per byte
-// with OutputBuffering::PerByte) and is written to out unless test_only is set. All bytes are
+// longer above 0, or until the coded data run out: once in has ended and the reader has made
+// up more than a few bytes of padding it stops, leaving remaining above 0, so that the work is
+// bounded by the size of the coded data. Damaged data may give up to 59 bytes more than the
+// file size. Every produced byte passes crc16Update once, in order (per 4096-byte block, or per
+// byte with OutputBuffering::PerByte) and is written to out unless test_only is set. All bytes are
 // written before it returns; the driver then flushes its stream and compares ctx.crc with the
 // header's. Reads past the end of the coded data deliver whatever in holds next (the next
-// entry) and beyond the end of in count as padding; the driver seeks to the next header itself.
+// entry, unless the driver limits in to the entry) and beyond the end of in count as padding;
+// the driver seeks to the next header itself.
 // Errors: 14 with output_name when a write fails, 15 when the tables cannot be had, 17 on
 // Ctrl-Break.
 CodecResult decodeStream(CodecContext& ctx);

@@ -7,6 +7,8 @@
 #include <memory>
 #include <string>
 
+#include "archiver/engine/messages.h"
+
 namespace tb::engine {
 
 // Where the engine reads bytes from. The driver plugs in a file, an archive positioned at an
@@ -43,14 +45,11 @@ public:
     virtual bool interrupted() { return false; }
 };
 
-// Error numbers of the driver's fatalError that the engine can report. 0 means success.
-enum class EngineError : int {
-    None = 0,
-    ShortRead = 13,    // copyBlock read fewer bytes than asked; name: input_name
-    WriteFailed = 14,  // a write (or the cut after a copy) failed; name: output_name
-    NoMemory = 15,     // the coder's tables could not be had; no name
-    Interrupted = 17,  // ProgressHook::interrupted() answered true; no name
-};
+// The failures the engine reports are messages of the driver's table: None (success),
+// ShortRead (copyBlock read fewer bytes than asked; name: input_name), WriteFailed (a write, or
+// the cut after a copy, failed; name: output_name), NoMemory (the coder's tables could not be
+// had; no name) and Interrupted (ProgressHook::interrupted() answered true; no name).
+using EngineError = Message;
 
 // What an engine operation returns. On failure, error is the message number to hand to the
 // driver's fatalError and name the name to give with it (empty: no name).
@@ -58,7 +57,7 @@ struct CodecResult {
     EngineError error = EngineError::None;
     std::string name;
     bool ok() const { return error == EngineError::None; }
-    int number() const { return static_cast<int>(error); }
+    int number() const { return numberOf(error); }
 };
 
 // How decodeStream hands produced bytes to out: in blocks of 4096 (a file, the null device, a

@@ -127,7 +127,7 @@ CodecResult decodeStream(CodecContext& ctx) {
             remaining -= n;
         }
         going = window.settle();
-    } while (going && remaining > 0);
+    } while (going && remaining > 0 && !reader.exhausted());
     ctx.remaining = static_cast<std::uint32_t>(remaining);
     return window.finish();
 }

@@ -20,15 +20,19 @@ Bytes sampleData(std::size_t n, unsigned seed) {
     return b;
 }
 
-// Decodes damaged data and checks what holds for any input: success, at least the file size
-// and at most 59 bytes more, and a CRC that covers exactly the bytes produced.
+// Decodes damaged data and checks what holds for any input: success, at most 59 bytes more
+// than the file size, and a CRC that covers exactly the bytes produced. Fewer bytes than the
+// file size only when the coded data ran out, and then remaining says how many are missing.
 bool decodesWithinBounds(const Bytes& coded, std::uint32_t size) {
     auto u = testing::unpack(coded, size);
     EXPECT_TRUE(u.result.ok());
-    EXPECT_GE(u.data.size(), size);
     EXPECT_LE(u.data.size(), size + 59u);
     EXPECT_EQ(u.crc, crc16(0, u.data));
-    return u.data.size() >= size && u.data.size() <= size + 59u;
+    auto missing = static_cast<std::int32_t>(u.remaining);
+    bool accounted = missing > 0 ? u.data.size() + static_cast<std::uint32_t>(missing) == size
+                                 : u.data.size() >= size;
+    EXPECT_TRUE(accounted) << u.data.size() << " of " << size << ", " << missing << " missing";
+    return accounted && u.data.size() <= size + 59u;
 }
 
 TEST(EngineDamage, TruncatedCodedData) {
@@ -68,6 +72,11 @@ TEST(EngineDamage, RandomBytesAsCodedData) {
         if (size == 0) continue;
         ASSERT_TRUE(decodesWithinBounds(junk, size)) << trial;
     }
+    // A size far beyond what a few bytes can give: the work ends with the bytes, not the size.
+    auto huge = testing::unpack(Bytes(77, 0x5A), 0x7FFFFFFF);
+    EXPECT_TRUE(huge.result.ok());
+    EXPECT_LT(huge.data.size(), 77u * 8 * 60);
+    EXPECT_GT(static_cast<std::int32_t>(huge.remaining), 0);
     // Sizes of 2 GB and more count as negative and end after the first token.
     auto u = testing::unpack({0x00, 0x00}, 0x80000000u);
     EXPECT_TRUE(u.result.ok());

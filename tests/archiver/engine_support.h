@@ -101,6 +101,7 @@ inline Packed pack(const Bytes& data, CodecContext* shared = nullptr) {
 struct Unpacked {
     Bytes data;
     std::uint16_t crc = 0;
+    std::uint32_t remaining = 0;  // ctx.remaining afterwards (a signed count)
     CodecResult result;
 };
 
@@ -116,6 +117,7 @@ inline Unpacked unpack(const Bytes& coded, std::uint32_t size, bool testOnly = f
     u.result = decodeStream(ctx);
     u.data = sink.bytes;
     u.crc = ctx.crc;
+    u.remaining = ctx.remaining;
     return u;
 }
 

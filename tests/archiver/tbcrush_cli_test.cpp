@@ -77,7 +77,7 @@ TEST(Environment, TmpSetsTheWorkDirectoryAndMoxenGivesDefaults) {
 
 TEST(CommandLine, MoxenDefaultsAreToggledByTheCommandLine) {
     CommandLine line = parseCommandLine({"e", "-m", "arc"}, std::nullopt, std::string("-m "));
-    EXPECT_EQ(line.error, 0);
+    EXPECT_EQ(line.error, engine::Message::None);
     EXPECT_EQ(line.switches.m, 0);
     CommandLine w = parseCommandLine({"a", "arc", "-w-"}, std::string("/tmp"), std::nullopt);
     EXPECT_EQ(w.switches.w, 0);
@@ -136,9 +136,12 @@ TEST(CommandLine, RefusesNamesBeyondTheSixtyFourth) {
 }
 
 TEST(CommandLine, SwitchErrorsStopTheParse) {
-    EXPECT_EQ(parseCommandLine({"a", "arc", "-R"}, std::nullopt, std::nullopt).error, 16);
-    EXPECT_EQ(parseCommandLine({"a", "arc", "/?"}, std::nullopt, std::nullopt).error, 16);
-    EXPECT_EQ(parseCommandLine({"a", "arc"}, std::nullopt, std::string("-Q")).error, 16);
+    EXPECT_EQ(parseCommandLine({"a", "arc", "-R"}, std::nullopt, std::nullopt).error,
+              engine::Message::UnknownSwitch);
+    EXPECT_EQ(parseCommandLine({"a", "arc", "/?"}, std::nullopt, std::nullopt).error,
+              engine::Message::UnknownSwitch);
+    EXPECT_EQ(parseCommandLine({"a", "arc"}, std::nullopt, std::string("-Q")).error,
+              engine::Message::UnknownSwitch);
 }
 
 TEST(FinishCommandLine, AddsStarDotStarExceptForDAndEndsTheWorkDirectory) {

@@ -173,23 +173,33 @@ TEST(TbcrushExtract, TestWritesNothingAtAll) {
     EXPECT_EQ(folderNames(dir.path()), std::vector<std::string>{"arc.lis"});
 }
 
-TEST(TbcrushExtract, StoredNamesThatLeaveTheBaseDirectoryAreSkipped) {
+TEST(TbcrushExtract, StoredPathsThatLeaveTheBaseDirectoryAreSkippedOrCutToTheirBaseNames) {
     TempDir dir;
     std::filesystem::create_directory(dir / "inner");
     std::string archive = storedEntry("..\\EVIL", "evil") + storedEntry("../EVIL2", "evil") +
                           storedEntry("\\ABS", "abs") + storedEntry("C:DRIVE", "drive") +
                           storedEntry("SUB\\..\\..\\UP", "up") + storedEntry("OK", "fine") + kEnd;
     writeFile(dir / "inner" / "arc.lis", archive);
-    // With x the stored paths would be used, without it only their base names: both refused.
-    for (const std::vector<std::string>& args :
-         {std::vector<std::string>{"x", "-x", "-m", "inner\\arc", "inner\\"},
-          std::vector<std::string>{"x", "inner\\arc", "inner\\"}}) {
-        RunResult r = tbcrush(dir, args);
+    // With x the stored paths would be used: refused. Without it only their base names are
+    // used, which are safe wherever the entry was stored.
+    struct Case {
+        std::vector<std::string> args;
+        std::string err;
+        std::vector<std::string> written;
+    } cases[] = {
+        {{"x", "-x", "-m", "inner\\arc", "inner\\"}, "0\n", {"arc.lis", "ok"}},
+        {{"x", "inner\\arc", "inner\\"},
+         "000000\n",
+         {"abs", "arc.lis", "drive", "evil", "evil2", "ok", "up"}},
+    };
+    for (const Case& c : cases) {
+        RunResult r = tbcrush(dir, c.args);
         EXPECT_EQ(r.exitCode, 0) << r.err;  // every entry counts as selected
-        EXPECT_EQ(r.err, "0\n");            // only OK was written
+        EXPECT_EQ(r.err, c.err);
         EXPECT_EQ(folderNames(dir.path()), std::vector<std::string>{"inner"});
-        EXPECT_EQ(folderNames(dir / "inner"), (std::vector<std::string>{"arc.lis", "ok"}));
-        std::filesystem::remove(dir / "inner" / "ok");
+        EXPECT_EQ(folderNames(dir / "inner"), c.written);
+        for (const std::string& name : c.written)
+            if (name != "arc.lis") std::filesystem::remove(dir / "inner" / name);
     }
 }
 

@@ -16,60 +16,22 @@
 namespace tb::testing {
 namespace {
 
-// Text-like bytes that pack slowly enough to be interrupted.
-std::string largeText(std::size_t size) {
-    std::mt19937 gen(42);
-    const char* words[] = {"diskette ", "archive ", "sector ",  "track ",
-                           "notes ",    "image ",   "storage ", "restore "};
-    std::string s;
-    s.reserve(size);
-    while (s.size() < size) {
-        s += words[gen() % 8];
-        if (gen() % 11 == 0) s += std::to_string(gen() % 100000) + "\n";
-    }
-    s.resize(size);
-    return s;
-}
-
 // Starts tbcrush in dir without a terminal; waits until ready() holds, then sends SIGINT and
 // returns the exit code (-1 when ready() never held or the program did not end).
 int interruptWhen(const TempDir& dir, const std::vector<std::string>& args,
                   const std::function<bool()>& ready) {
-    std::string program = (binDir() / "tbcrush").string();
-    std::vector<char*> argv{program.data()};
-    std::vector<std::string> copies = args;
-    for (std::string& a : copies) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t pid = ::fork();
-    if (pid == 0) {
-        ::setsid();
-        int null = ::open("/dev/null", O_RDWR);
-        ::dup2(null, 0);
-        ::dup2(null, 1);
-        ::dup2(null, 2);
-        if (::chdir(dir.path().c_str()) != 0) ::_exit(126);
-        ::unsetenv("TMP");
-        ::unsetenv("MOXEN");
-        ::execv(program.c_str(), argv.data());
-        ::_exit(127);
-    }
+    int pid = startTbcrush(dir, args);
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    bool sent = false;
+    int code = -1;
     while (std::chrono::steady_clock::now() < deadline) {
-        int status = 0;
-        if (::waitpid(pid, &status, WNOHANG) == pid) {
-            if (!sent) return -1;  // ended before it could be interrupted
-            return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        }
-        if (!sent && ready()) {
+        if (hasEnded(pid, code)) return -1;  // ended before it could be interrupted
+        if (ready()) {
             ::kill(pid, SIGINT);
-            sent = true;
+            return endOf(pid, 30);
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
-    ::kill(pid, SIGKILL);
-    ::waitpid(pid, nullptr, 0);
-    return -1;
+    return endOf(pid, 0);
 }
 
 std::uintmax_t sizeOr0(const std::filesystem::path& p) {
@@ -97,10 +59,37 @@ TEST(TbcrushInterrupt, CtrlCDuringAnExtractionRemovesTheHalfWrittenFile) {
     writeFile(dir / "big.txt", largeText(16 << 20));
     ASSERT_EQ(tbcrush(dir, {"a", "arc", "big.txt"}).exitCode, 0);
     std::filesystem::create_directory(dir / "out");
-    int code = interruptWhen(dir, {"x", "arc", "out\\"},
-                             [&] { return sizeOr0(dir / "out" / "big.txt") > 100000; });
+    // The entry is written to a work file beside its name, renamed once complete.
+    int code = interruptWhen(dir, {"x", "arc", "out\\"}, [&] {
+        for (const auto& e : std::filesystem::directory_iterator(dir / "out"))
+            if (sizeOr0(e.path()) > 100000) return true;
+        return false;
+    });
     EXPECT_EQ(code, 2);
     EXPECT_TRUE(folderNames(dir / "out").empty());
+}
+
+TEST(TbcrushInterrupt, ASignalWhileTheQuestionWaitsForAnAnswerEndsTheRun) {
+    for (int signal : {SIGINT, SIGTERM, SIGUSR1}) {
+        TempDir dir;
+        writeFile(dir / "arc.lis", storedEntry("LOGOFILE", "new notes") + std::string(1, '\0'));
+        writeFile(dir / "logofile", "old notes");
+        setModified(dir / "logofile", 946728000 - 86400);  // older than the entry: the question
+        int input[2];
+        ASSERT_EQ(::pipe(input), 0);
+        int pid = startTbcrush(dir, {"x", "arc"}, 0, input[0]);
+        ::close(input[0]);
+        // No answer comes, and the input stays open: the question waits until the signal.
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        int code = 0;
+        EXPECT_FALSE(hasEnded(pid, code)) << signal;
+        ::kill(pid, signal);
+        EXPECT_EQ(endOf(pid, 10), 2) << signal;
+        ::close(input[1]);
+        EXPECT_EQ(readFile(dir / "logofile"), "old notes") << signal;
+        EXPECT_EQ(folderNames(dir.path()), (std::vector<std::string>{"arc.lis", "logofile"}))
+            << signal;
+    }
 }
 
 }  // namespace

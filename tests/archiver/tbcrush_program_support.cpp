@@ -1,11 +1,19 @@
 // Helpers of tbcrush's program tests.
 #include "tests/archiver/tbcrush_program_support.h"
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <utime.h>
 
 #include <algorithm>
+#include <chrono>
+#include <random>
 #include <span>
+#include <thread>
 
 #include "archiver/engine/archive_format.h"
 
@@ -99,6 +107,66 @@ RunResult tbcrush(const TempDir& dir, const std::vector<std::string>& args,
     for (const char* name : {"TMP", "MOXEN"})
         if (!options.env.count(name)) options.unsetEnv.push_back(name);
     return runProgram("tbcrush", args, options);
+}
+
+int startTbcrush(const TempDir& dir, const std::vector<std::string>& args, long fileSizeLimit,
+                 int input) {
+    std::string program = (binDir() / "tbcrush").string();
+    std::vector<std::string> copies = args;
+    std::vector<char*> argv{program.data()};
+    for (std::string& a : copies) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        ::setsid();
+        int null = ::open("/dev/null", O_RDWR);
+        ::dup2(input >= 0 ? input : null, 0);
+        ::dup2(null, 1);
+        ::dup2(null, 2);
+        if (fileSizeLimit > 0) {
+            rlimit limit{static_cast<rlim_t>(fileSizeLimit), static_cast<rlim_t>(fileSizeLimit)};
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+        }
+        if (::chdir(dir.path().c_str()) != 0) ::_exit(126);
+        ::unsetenv("TMP");
+        ::unsetenv("MOXEN");
+        ::execv(program.c_str(), argv.data());
+        ::_exit(127);
+    }
+    return pid;
+}
+
+bool hasEnded(int pid, int& code) {
+    int status = 0;
+    if (::waitpid(pid, &status, WNOHANG) != pid) return false;
+    code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return true;
+}
+
+int endOf(int pid, int seconds) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    int code = -1;
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (hasEnded(pid, code)) return code;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+    return -1;
+}
+
+std::string largeText(std::size_t size, unsigned seed) {
+    std::mt19937 gen(seed);
+    const char* words[] = {"diskette ", "archive ", "sector ",  "track ",
+                           "notes ",    "image ",   "storage ", "restore "};
+    std::string s;
+    s.reserve(size);
+    while (s.size() < size) {
+        s += words[gen() % 8];
+        if (gen() % 11 == 0) s += std::to_string(gen() % 100000) + "\n";
+    }
+    s.resize(size);
+    return s;
 }
 
 std::vector<std::string> folderNames(const std::filesystem::path& p) {

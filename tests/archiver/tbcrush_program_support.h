@@ -44,6 +44,19 @@ std::time_t modified(const std::filesystem::path& p);
 RunResult tbcrush(const TempDir& dir, const std::vector<std::string>& args,
                   const std::string& input = "", std::map<std::string, std::string> env = {});
 
+// Starts build/bin/tbcrush in dir without a terminal (output and error on /dev/null, input
+// from the descriptor input or else /dev/null, TMP and MOXEN removed), in a session of its own;
+// with fileSizeLimit, under that RLIMIT_FSIZE. Returns its process id.
+int startTbcrush(const TempDir& dir, const std::vector<std::string>& args, long fileSizeLimit = 0,
+                 int input = -1);
+// Waits for a started tbcrush to end: its exit code, or 128 + the signal that ended it; -1 when
+// it had not ended after the given seconds (it is then killed).
+int endOf(int pid, int seconds = 60);
+// True when the started tbcrush has ended already (code set as endOf gives it).
+bool hasEnded(int pid, int& code);
+// Text-like bytes made from a fixed seed, that pack slowly enough to be interrupted.
+std::string largeText(std::size_t size, unsigned seed = 42);
+
 // The names of the files in a folder (not recursive), sorted.
 std::vector<std::string> folderNames(const std::filesystem::path& p);
 

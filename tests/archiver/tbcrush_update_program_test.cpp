@@ -195,17 +195,19 @@ TEST(TbcrushUpdate, DamagedOldArchiveIsNotCutShort) {
     EXPECT_EQ(folderNames(dir.path()), (std::vector<std::string>{"arc.lis", "d"}));
 }
 
-TEST(TbcrushUpdate, AnExistingTemporaryArchiveIsError7AndLeftAlone) {
+TEST(TbcrushUpdate, AWorkFileLeftByAKilledRunIsReportedAndRemoved) {
     TempDir dir;
     writeFile(dir / "f", "f");
     ASSERT_EQ(tbcrush(dir, {"a", "arc", "f"}).exitCode, 0);
-    std::string before = readFile(dir / "arc.lis");
-    writeFile(dir / "moxen.)2(", "maybe the only complete copy");
-    RunResult r = tbcrush(dir, {"a", "arc", "f"});
-    EXPECT_EQ(r.exitCode, 2);
-    EXPECT_EQ(r.err, "\n  : 'moxen.)2('\n");
-    EXPECT_EQ(readFile(dir / "moxen.)2("), "maybe the only complete copy");
-    EXPECT_EQ(readFile(dir / "arc.lis"), before);
+    writeFile(dir / "g", "g");
+    writeFile(dir / "moxen.)2(", "half an archive");
+    RunResult r = tbcrush(dir, {"a", "arc", "g"});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_TRUE(r.err.starts_with("Leftover work file removed : 'moxen.)2('\n")) << r.err;
+    std::vector<ArchiveEntry> entries = archiveEntries(readFile(dir / "arc.lis"));
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0].name + entries[1].name, "FG");
+    EXPECT_EQ(folderNames(dir.path()), (std::vector<std::string>{"arc.lis", "f", "g"}));
 }
 
 TEST(TbcrushUpdate, LongStoredNamesAreRefusedBeforeAnythingIsWritten) {
@@ -294,7 +296,7 @@ TEST(TbcrushReadErrors, AreError13AndNeverTheEndOfTheData) {
         std::string err;
     } cases[] = {
         // The old archive's entries would be left out of the new one.
-        {"old archive", "moxen.)1(", "1+", {"a", "arc", "new.txt"}, "\n  : 'moxen.)1('\n"},
+        {"old archive", "arc.lis", "1+", {"a", "arc", "new.txt"}, "\n  : 'ARC.LIS'\n"},
         // The entry would be cut short, and M would delete its only complete copy.
         {"source", "new.txt", "2", {"m", "arc", "new.txt"}, "\n  : 'NEW.TXT'\n"},
         // The coded entry would be kept with "CRC err", the later entries unseen.
@@ -302,11 +304,12 @@ TEST(TbcrushReadErrors, AreError13AndNeverTheEndOfTheData) {
     };
     for (const Case& c : cases) {
         TempDir dir;
-        std::string text = randomBytes(20000, 3);
+        std::string text = randomBytes(400000, 3);
         for (char& ch : text) ch = "ab \n"[static_cast<unsigned char>(ch) % 4];
         writeFile(dir / "old.txt", text);
         ASSERT_EQ(tbcrush(dir, {"a", "arc", "old.txt"}).exitCode, 0);
-        ASSERT_GT(archiveEntries(readFile(dir / "arc.lis"))[0].packedSize, 4096u);  // read twice
+        // More than one 64 KB buffer of the archive, so that it is read twice.
+        ASSERT_GT(archiveEntries(readFile(dir / "arc.lis"))[0].packedSize, 65536u);
         std::filesystem::remove(dir / "old.txt");
         writeFile(dir / "new.txt", "new");
         std::string before = readFile(dir / "arc.lis");
