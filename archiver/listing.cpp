@@ -106,14 +106,14 @@ void listEntries(Run& run) {
         console.clearWindow();
         pictureCleared = true;
     }
-    run.archive.attach(run.openOrFail(run.archiveName, OpenMode::Read, 5));
+    run.archive.attach(run.openOrFail(run.archiveName, OpenMode::Read, Message::ArchiveNotOpened));
     run.codec.input_name = run.archiveName;
     const std::uint64_t archiveSize = run.archive.size();
     out("Archive: " + printable(run.archiveName) + "\n");
 
     std::vector<std::uint8_t> start(kHeaderSearchBytes);
     start.resize(run.archive.read(start.data(), start.size()));
-    if (run.archive.failed()) run.fatalError(13, run.archiveName);
+    if (run.archive.failed()) run.fatalError(Message::ShortRead, run.archiveName);
     std::optional<std::size_t> first = engine::findFirstHeader(start);
     // An archive without entries is its end mark alone (or nothing at all).
     const bool empty = start.empty() || (start.size() == 1 && start[0] == 0);
@@ -123,7 +123,7 @@ void listEntries(Run& run) {
         run.archive.discard();
         return;
     }
-    if (first && !run.archive.seek(*first)) run.fatalError(13, run.archiveName);
+    if (first && !run.archive.seek(*first)) run.fatalError(Message::ShortRead, run.archiveName);
     out(kHeading);
     out(kRule);
 
@@ -137,7 +137,7 @@ void listEntries(Run& run) {
         if (at >= archiveSize) break;  // the end of the file, with or without the end mark
         std::optional<engine::HeaderNames> names = engine::readHeader(run.archive, header);
         if (!names) {
-            if (run.archive.failed()) run.fatalError(13, run.archiveName);
+            if (run.archive.failed()) run.fatalError(Message::ShortRead, run.archiveName);
             if (header.bytes[0] != 0) damage = "There is no valid entry header there.";
             damageAt = at;
             break;
@@ -158,7 +158,7 @@ void listEntries(Run& run) {
             totals.original += header.fileSize();
             totals.packed += header.packedSize();
         }
-        if (!run.archive.seek(dataEnd)) run.fatalError(13, run.archiveName);
+        if (!run.archive.seek(dataEnd)) run.fatalError(Message::ShortRead, run.archiveName);
     }
     run.archive.discard();
     out(kRule);
