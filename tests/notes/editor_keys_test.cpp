@@ -6,26 +6,11 @@
 namespace tb::notes {
 namespace {
 
+using testing::Case;
+using testing::check;
 using testing::ctrl;
 using testing::EditorRun;
 using testing::Keys;
-
-struct Case {
-    const char* name;
-    std::string text;
-    Keys keys;
-    std::string after;
-    int line, column;
-};
-
-void check(const Case& c) {
-    EditorRun run(c.text);
-    run.type(c.keys);
-    EXPECT_EQ(run.editor.text(), c.after) << c.name;
-    EXPECT_EQ(run.editor.lineIndex(), c.line) << c.name;
-    EXPECT_EQ(run.editor.column(), c.column) << c.name;
-    EXPECT_FALSE(run.editor.flag(Prefix)) << c.name;
-}
 
 const std::string kFortyOneLines(40, '\n');
 

@@ -1,6 +1,8 @@
 // Drives an Editor on the in-memory console with a key script.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -24,8 +26,9 @@ constexpr int kHome = kExtended + scan::Home, kEnd = kExtended + scan::End,
 class Keys {
 public:
     Keys() = default;
-    Keys(std::string_view text) { add(text); }  // NOLINT: scripts read better without casts
-    Keys(const char* text) { add(text); }       // NOLINT
+    Keys(std::string_view text) { add(text); }    // NOLINT: scripts read better without casts
+    Keys(const char* text) { add(text); }         // NOLINT
+    Keys(const std::string& text) { add(text); }  // NOLINT
     Keys(std::initializer_list<int> codes) : codes_(codes) {}
     Keys& add(std::string_view text) {
         for (char c : text) codes_.push_back(static_cast<unsigned char>(c));
@@ -72,5 +75,23 @@ struct EditorRun {
     HeadlessTerminal terminal;
     Editor editor;
 };
+
+// One row of a key-script table: the text before, the keys, the text and cursor after.
+struct Case {
+    const char* name;
+    std::string text;
+    Keys keys;
+    std::string after;
+    int line, column;
+};
+
+inline void check(const Case& c) {
+    EditorRun run(c.text);
+    run.type(c.keys);
+    EXPECT_EQ(run.editor.text(), c.after) << c.name;
+    EXPECT_EQ(run.editor.lineIndex(), c.line) << c.name;
+    EXPECT_EQ(run.editor.column(), c.column) << c.name;
+    EXPECT_FALSE(run.editor.flag(Prefix)) << c.name;
+}
 
 }  // namespace tb::notes::testing
