@@ -181,6 +181,7 @@ bool Editor::writeOut(bool wholeFile) {
                              {flags_[Tabs], tabWidth_, end == PartEnd::StoreFull});
             if (end == PartEnd::FileEnd) break;
         }
+        if (err == 0) err = output_.writer().flush();
         if (err == 0) {
             step = "close";
             err = output_.finish();
