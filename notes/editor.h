@@ -58,10 +58,13 @@ public:
     int run();
 
     // The pieces of run(), for tests that look between keys.
-    void start();       // the frame, the colours and the cursor
+    void start();       // the frame, the colours, the cursor and the status line
     void beginCycle();  // the status line, the file opened and its first part read
-    bool step();        // settles the screen, reads one key and runs it; false once the
-                        // cycle has ended (the text saved or given up)
+    // showScreen(), then reads one key and runs it; false once the cycle has ended (the text
+    // saved or given up).
+    bool step();
+    // Brings the screen up to date with the text and the cursor, as before every key.
+    void showScreen();
     bool leaveRequested() const { return leave_; }
     void endCycle();  // what run() does between cycles: split, or ask for a file name
 

@@ -42,6 +42,7 @@ void Editor::start() {
     textColours();
     terminal_.console().clearWindow();
     setCursor(terminal_, CursorShape::Normal);
+    drawStatusLine();
 }
 
 void Editor::textColours() {
@@ -90,6 +91,14 @@ void Editor::readNextPart() {
 }
 
 bool Editor::step() {
+    showScreen();
+    const int code = readKey();
+    if (statusTextDue_) writeStatusText();
+    dispatchKey(code);
+    return !cycleEnded_;
+}
+
+void Editor::showScreen() {
     settleScreen();
     drawFlags();
     Console& con = terminal_.console();
@@ -107,10 +116,6 @@ bool Editor::step() {
         lastShownColumn_ = column_;
     }
     con.gotoXY(screenColumn_, statusRow() + 1 + screenRow_);
-    const int code = readKey();
-    if (statusTextDue_) writeStatusText();
-    dispatchKey(code);
-    return !cycleEnded_;
 }
 
 void Editor::endCycle() {

@@ -65,6 +65,7 @@ struct EditorRun {
         for (int code : keys.codes()) terminal.pushKey(code);
         while (terminal.keyWaiting() && editor.step()) {
         }
+        editor.showScreen();  // as the editor does before it waits for the next key
         return *this;
     }
     // Row r (1..25) of the screen, columns from..to.

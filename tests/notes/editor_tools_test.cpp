@@ -165,7 +165,9 @@ TEST(EditorTools, RunsCommandsAndSetsTheMarginBack) {
 
 TEST(EditorTools, HelpWaitsForAKey) {
     EditorRun run("text");
-    run.type(Keys{testing::kF1, 'q'});  // the key that ends the help is not typed
+    run.terminal.pushKey(testing::kF1);
+    run.terminal.pushKey('q');  // the key that ends the help is not typed
+    run.editor.step();
     EXPECT_EQ(run.screen(3, 2, 66),
               "   apply to all normal keyboard functions; without F1..F12 keys. ");
     EXPECT_EQ(run.screen(4, 2, 33), "   Press any key to continue... ");
