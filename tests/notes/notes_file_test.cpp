@@ -204,5 +204,25 @@ TEST(NotesFile, EscOnAnUnchangedTextAfterTheNextPartWritesNothing) {
     EXPECT_TRUE(readFile(dir / "notes.txt") == file);
 }
 
+TEST(NotesFile, PrefixZSavesAndEditsAnotherFile) {
+    TempDir dir;
+    writeFile(dir / "one.txt", "first\r\n");
+    writeFile(dir / "two.txt", "second\r\n");
+    HeadlessTerminal terminal;
+    Options o;
+    o.fileName = (dir / "one.txt").string();
+    Editor editor(terminal, o, [](Terminal*, std::string_view) { return 0; });
+    // Changed, prefix Z, y; the name prompt starts with the old name: typing replaces it.
+    testing::Keys keys = Keys{'1', ctrl('P'), 'z', 'y'} + (dir / "two.txt").string() + "\r" +
+                         Keys{'2', ctrl('Z'), 'y'};
+    for (int code : keys.codes()) terminal.pushKey(code);
+    EXPECT_EQ(editor.run(), 0);
+    EXPECT_EQ(readFile(dir / "one.txt"), "1first\r\n");
+    EXPECT_EQ(readFile(dir / "two.txt"), "2second\r\n");
+    EXPECT_EQ(editor.fileName(), (dir / "two.txt").string());
+    // Leaving restores the start-up attribute.
+    EXPECT_EQ(terminal.console().attribute(), terminal.startAttribute());
+}
+
 }  // namespace
 }  // namespace tb::notes
