@@ -37,6 +37,7 @@ int InputFile::peek() {
 }
 
 int InputFile::seek(std::uint64_t offset) {
+    error_ = 0;
     if (offset >= start_ && offset <= start_ + length_) {
         pos_ = static_cast<std::size_t>(offset - start_);
         return 0;
@@ -44,7 +45,6 @@ int InputFile::seek(std::uint64_t offset) {
     if (const int err = fd::seekTo(fd_.get(), offset)) return err;
     start_ = offset;
     pos_ = length_ = 0;
-    error_ = 0;
     return 0;
 }
 
