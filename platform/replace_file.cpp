@@ -32,6 +32,8 @@ int replaceFile(std::string_view from, std::string_view to) {
     if (::stat(target.c_str(), &st) == 0) {
         if (S_ISDIR(st.st_mode)) return EISDIR;
         if ((st.st_mode & S_IWUSR) == 0) return EACCES;
+        // The new file keeps the old one's permissions (private notes stay private).
+        if (::chmod(source.c_str(), st.st_mode & 07777) != 0) return errno;
     }
     return ::rename(source.c_str(), target.c_str()) == 0 ? 0 : errno;
 }

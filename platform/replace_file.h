@@ -10,9 +10,10 @@ namespace tb {
 
 // Renames the file `from` over `to` (both DOS paths, mapped as platform/dosfs.h maps them) in
 // one rename, so that at every moment either the old or the new `to` is there whole. `to` may be
-// missing. Refused without a change: EINVAL when `to` is not a name DOS could create, EACCES
-// when `to` is a read-only file (also for root), EISDIR when it is a directory; otherwise the
-// errno of the failed rename. 0 on success.
+// missing; an existing `to` passes its permission bits on to `from` first. Refused without a
+// change: EINVAL when `to` is not a name DOS could create, EACCES when `to` is a read-only file
+// (also for root), EISDIR when it is a directory; otherwise the errno of the failed rename.
+// 0 on success.
 int replaceFile(std::string_view from, std::string_view to);
 
 // Makes a fresh scratch file with a unique name (mkstemp in $TMPDIR, or /tmp when that is unset

@@ -204,6 +204,17 @@ TEST(NotesFile, EscOnAnUnchangedTextAfterTheNextPartWritesNothing) {
     EXPECT_TRUE(readFile(dir / "notes.txt") == file);
 }
 
+TEST(NotesFile, SavingKeepsThePermissionsOfTheNotesFile) {
+    TempDir dir;
+    writeFile(dir / "notes.txt", "private\r\n");
+    fs::permissions(dir / "notes.txt", fs::perms::owner_read | fs::perms::owner_write);
+    FileRun run(dir);
+    run.type(Keys{'x', ctrl('Z'), 'y'});
+    EXPECT_EQ(readFile(dir / "notes.txt"), "xprivate\r\n");
+    EXPECT_EQ(fs::status(dir / "notes.txt").permissions(),
+              fs::perms::owner_read | fs::perms::owner_write);
+}
+
 TEST(NotesFile, PrefixZSavesAndEditsAnotherFile) {
     TempDir dir;
     writeFile(dir / "one.txt", "first\r\n");
