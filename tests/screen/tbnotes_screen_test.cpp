@@ -143,6 +143,33 @@ TEST(TbnotesScreen, KeysReachTheEditorAsTheirCodes) {
     EXPECT_EQ(readFile(dir / "keys.txt"), "12Zc3\r\nxW\r\n");
 }
 
+TEST(TbnotesScreen, RunsACommandWithTheTerminalHandedOver) {
+    TempDir dir;
+    writeFile(dir / "notes.txt", "touch from-the-line\r\n");
+    LaunchOptions options("tbnotes", dir.path(), {"notes.txt"});
+    options.env["SHELL"] = "/bin/sh";
+    ScreenSession s(options);
+    ASSERT_TRUE(s.waitForText("touch from-the-line")) << s.capture().text();
+    s.sendKey("C-c");
+    ASSERT_TRUE(s.waitForText("Cmd: ")) << s.capture().text();
+    s.sendText("touch typed");
+    s.sendKey("Enter");
+    ASSERT_TRUE(s.waitFor([&](const Screen&) { return std::filesystem::exists(dir / "typed"); }))
+        << s.capture().text();
+    s.sendText("k");  // the key after the command
+    ASSERT_TRUE(s.waitForText("touch from-the-line")) << s.capture().text();
+    s.sendKey("C-q");
+    s.sendText("c");  // the current line as the command
+    ASSERT_TRUE(s.waitFor([&](const Screen&) {
+        return std::filesystem::exists(dir / "from-the-line");
+    })) << s.capture().text();
+    s.sendText("k");
+    ASSERT_TRUE(s.waitForText("F1=Help; Ctrl+Z=Save&Exit")) << s.capture().text();
+    s.sendKey("Escape");
+    EXPECT_EQ(s.waitForExit(), 0);
+    EXPECT_EQ(readFile(dir / "notes.txt"), "touch from-the-line\r\n");
+}
+
 TEST(TbnotesScreen, SigtermRemovesTheTemporaryFile) {
     TempDir dir;
     std::string big;
