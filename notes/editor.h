@@ -117,6 +117,11 @@ public:
 
 private:
     enum class Next { Nothing, Split, AskName };
+    enum class Direction { Forward, Backward };
+    enum class Scope { Once, Everywhere };
+    enum class Blanks { Skip, Insert };
+    enum class Leave { No, Yes };
+    enum class Extent { TextInMemory, WholeFile };
 
     // typing and editing
     void typeChar(std::uint8_t c);
@@ -130,7 +135,7 @@ private:
     void deleteLine();
     void reformatParagraph();
     void switchFlag();
-    void tabRight(bool insertBlanks);
+    void tabRight(Blanks blanks);
     void controlCommand(int code);
     void prefixCommand(int letter);
     void askRightMargin();
@@ -139,9 +144,9 @@ private:
 
     // search, blocks, macros, commands
     bool matchAt(int p) const;
-    std::optional<int> findText(int p, bool backward);
-    void search(bool backward);
-    void replace(bool everywhere);
+    std::optional<int> findText(int p, Direction direction);
+    void search(Direction direction);
+    void replace(Scope scope);
     void setMark();
     bool copyBlock();
     void cutBlock();
@@ -154,8 +159,8 @@ private:
 
     // files and screen
     void readNextPart();
-    void saveText(bool leave, Next next);
-    bool writeOut(bool wholeFile);
+    void saveText(Leave leave, Next next);
+    bool writeOut(Extent extent);
     void nextPart();
     void splitWindow();
     void endSplit();

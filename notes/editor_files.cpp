@@ -123,7 +123,7 @@ void Editor::endCycle() {
     if (next_ == Next::AskName || nameField_.text.empty()) promptField(nameField_);
 }
 
-void Editor::saveText(bool leave, Next next) {
+void Editor::saveText(Leave leave, Next next) {
     bool save = false;
     if (flags_[Changed]) {
         showMessage("Save file (yes/no/editing): ");
@@ -137,22 +137,23 @@ void Editor::saveText(bool leave, Next next) {
         }
     }
     if (save) {
-        if (!writeOut(true)) return;  // the failure is shown; the text stays to be saved
+        if (!writeOut(Extent::WholeFile))
+            return;  // the failure is shown; the text stays to be saved
     } else {
         output_.discard();
     }
     input_.close();
     flags_[Changed] = false;
     cycleEnded_ = true;
-    leave_ = leave;
+    leave_ = leave == Leave::Yes;
     next_ = next;
 }
 
-// Writes the text in memory to the temporary file, and with wholeFile the parts not yet read
+// Writes the text in memory to the temporary file, and for the whole file the parts not yet read
 // too, then renames the temporary file over the notes file. On any failure the notes file, the
 // text, the input's position and the parts already passed stay as they were, a temporary file
 // made now is deleted, and the reason is shown.
-bool Editor::writeOut(bool wholeFile) {
+bool Editor::writeOut(Extent extent) {
     if (readFailed_) {
         showMessage("Not saved: the file could not be read whole");
         return false;
@@ -173,7 +174,7 @@ bool Editor::writeOut(bool wholeFile) {
     std::string_view step = "write";
     int err = writeLines(output_.writer(), store_, 1, store_.end,
                          {flags_[Tabs], tabWidth_, partOpenAtEnd_});
-    if (wholeFile) {
+    if (extent == Extent::WholeFile) {
         TextStore rest;
         while (err == 0 && input_.isOpen()) {
             const PartEnd end = readPart(input_, rest, tabWidth_, flags_[Tabs]);
@@ -208,13 +209,13 @@ bool Editor::writeOut(bool wholeFile) {
         showMessage(failure(step, err));
         return false;
     }
-    outputCommitted_ = wholeFile ? 0 : output_.writer().length();
+    outputCommitted_ = extent == Extent::WholeFile ? 0 : output_.writer().length();
     return true;
 }
 
 void Editor::nextPart() {
     if (!input_.isOpen()) return;
-    if (!writeOut(false)) return;
+    if (!writeOut(Extent::TextInMemory)) return;
     readNextPart();
     redrawAll_ = true;
 }

@@ -60,7 +60,7 @@ void Editor::controlCommand(int code) {
             lineUp();
             break;
         case 6:
-            search(false);
+            search(Direction::Forward);
             break;
         case 7:
             promptField(gotoLineField_);
@@ -70,7 +70,7 @@ void Editor::controlCommand(int code) {
             deleteLeft();
             break;
         case 9:
-            tabRight(false);
+            tabRight(Blanks::Skip);
             break;
         case 10:
             replayMacro();
@@ -98,7 +98,7 @@ void Editor::controlCommand(int code) {
             flags_[Prefix] = true;
             break;
         case 18:
-            replace(false);
+            replace(Scope::Once);
             break;
         case 19:
             cursorLeft();
@@ -113,7 +113,7 @@ void Editor::controlCommand(int code) {
             for (int i = 1; i < rows_; ++i) lineDown();
             break;
         case 23:
-            saveText(false, Next::Split);
+            saveText(Leave::No, Next::Split);
             break;
         case 24:
             lineDown();
@@ -123,7 +123,7 @@ void Editor::controlCommand(int code) {
             break;
         case 26:
         case 27:
-            saveText(true, Next::Nothing);
+            saveText(Leave::Yes, Next::Nothing);
             break;
         case kHelpCode:
             showHelp();
@@ -151,7 +151,7 @@ void Editor::prefixCommand(int letter) {
             gotoLine(0);
             break;
         case 'f':
-            search(true);
+            search(Direction::Backward);
             break;
         case 'g':
             promptField(gotoColumnField_);
@@ -161,7 +161,7 @@ void Editor::prefixCommand(int letter) {
             deleteAtCursor();
             break;
         case 'i':
-            tabRight(true);
+            tabRight(Blanks::Insert);
             break;
         case 'j':
             recordMacro();
@@ -182,7 +182,7 @@ void Editor::prefixCommand(int letter) {
             break;
         }
         case 'r':
-            replace(true);
+            replace(Scope::Everywhere);
             break;
         case 's':
             gotoColumn(1);
@@ -203,7 +203,7 @@ void Editor::prefixCommand(int letter) {
             gotoLine(store_.lastLine);
             break;
         case 'z':
-            saveText(false, Next::AskName);
+            saveText(Leave::No, Next::AskName);
             break;
         default:
             break;  // q, y and codes outside a..z do nothing
@@ -360,14 +360,14 @@ void Editor::switchFlag() {
     if (code < 128 && i != std::string_view::npos) flags_[i] = !flags_[i];
 }
 
-void Editor::tabRight(bool insertBlanks) {
+void Editor::tabRight(Blanks blanks) {
     const int oldColumn = column_;
     const int oldPos = cursorPos_;
     do {
         if (column_ >= kMaxColumn) break;  // no tab stop left: stop at the last column
         cursorRight();
     } while (column_ % tabWidth_ != 1);
-    if (!insertBlanks || lineStart_ + oldColumn != oldPos) return;
+    if (blanks == Blanks::Skip || lineStart_ + oldColumn != oldPos) return;
     const int passed = column_ - oldColumn;
     if (passed > 0 && shiftText(oldPos, oldPos + passed))
         std::fill(store_.bytes.begin() + oldPos, store_.bytes.begin() + oldPos + passed, ' ');

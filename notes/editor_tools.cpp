@@ -29,8 +29,8 @@ bool Editor::matchAt(int p) const {
     return true;
 }
 
-std::optional<int> Editor::findText(int p, bool backward) {
-    if (backward) {
+std::optional<int> Editor::findText(int p, Direction direction) {
+    if (direction == Direction::Backward) {
         for (int q = p - 1; q >= 1; --q) {
             if (matchAt(q)) {
                 gotoPosition(q);
@@ -48,12 +48,12 @@ std::optional<int> Editor::findText(int p, bool backward) {
     return std::nullopt;
 }
 
-void Editor::search(bool backward) {
+void Editor::search(Direction direction) {
     if (!promptField(searchField_)) return;
-    findText(cursorPos_, backward);
+    findText(cursorPos_, direction);
 }
 
-void Editor::replace(bool everywhere) {
+void Editor::replace(Scope scope) {
     int p = cursorPos_;
     if (!matchAt(p)) return;
     // A replacement that begins with the search text would be found again and again.
@@ -74,9 +74,9 @@ void Editor::replace(bool everywhere) {
     for (;;) {
         if (!shiftText(p + n, p + m)) break;
         std::copy(replaceField_.text.begin(), replaceField_.text.end(), store_.bytes.begin() + p);
-        if (!everywhere) return;
+        if (scope == Scope::Once) return;
         // Looks on after the replacement, so that a search text inside it is not found again.
-        const std::optional<int> found = findText(p + m - 1, false);
+        const std::optional<int> found = findText(p + m - 1, Direction::Forward);
         if (!found) break;
         p = *found;
     }
