@@ -47,7 +47,9 @@ struct Field {
 
 class Editor {
 public:
-    // runCommand runs the user's own commands (Ctrl+C, prefix C).
+    // runCommand runs the user's own commands (Ctrl+C, prefix C). On the real terminal it is
+    // called with the terminal already handed over (and a null terminal); the key after the
+    // command is read before the editor takes the terminal back.
     Editor(Terminal& terminal, Options options, CommandRunner runCommand = runUserCommand);
     ~Editor();
     Editor(const Editor&) = delete;

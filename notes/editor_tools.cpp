@@ -5,6 +5,7 @@
 #include "notes/editor.h"
 #include "panels/panels.h"
 #include "platform/dosfs.h"
+#include "platform/key_wait.h"
 #include "platform/terminal.h"
 
 namespace tb::notes {
@@ -170,10 +171,20 @@ void Editor::runCommand(std::string command) {
     Console& con = terminal_.console();
     con.clearWindow();
     con.setAttribute(terminal_.startAttribute());
-    runCommand_(&terminal_, command);
     rightMargin_ = 76;
+    if (terminal_.interactive()) {
+        // The key is waited for before the editor takes the terminal back, so that what the
+        // command printed stays on the screen until the user has read it.
+        terminal_.suspend();
+        runCommand_(nullptr, command);
+        const int err = waitForKeyOnTerminal("\r\nPress any key to continue...");
+        terminal_.resume();
+        if (err) readKey();
+    } else {
+        runCommand_(&terminal_, command);
+        readKey();
+    }
     textColours();
-    readKey();
     drawStatusLine();
     redrawAll_ = true;
 }

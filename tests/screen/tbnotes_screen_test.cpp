@@ -1,7 +1,7 @@
 // tbnotes in a real terminal (tmux, 80 x 25): the frame and colours, the status line with the
 // name, flags and status text, a message until the next key, the split window, the keys as the
-// terminal sends them (control keys raw, cursor keys, function keys), saving with CR LF, and the
-// temporary file removed when SIGTERM ends the editor.
+// terminal sends them (control keys raw, cursor keys, function keys), saving with CR LF, commands
+// run with the terminal handed over, and the temporary file removed when SIGTERM ends the editor.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -152,10 +152,13 @@ TEST(TbnotesScreen, RunsACommandWithTheTerminalHandedOver) {
     ASSERT_TRUE(s.waitForText("touch from-the-line")) << s.capture().text();
     s.sendKey("C-c");
     ASSERT_TRUE(s.waitForText("Cmd: ")) << s.capture().text();
-    s.sendText("touch typed");
+    s.sendText("touch typed; echo shown-output");
     s.sendKey("Enter");
-    ASSERT_TRUE(s.waitFor([&](const Screen&) { return std::filesystem::exists(dir / "typed"); }))
-        << s.capture().text();
+    // What the command printed stays on the screen until a key is pressed.
+    ASSERT_TRUE(s.waitFor([](const Screen& scr) {
+        return scr.contains("shown-output") && scr.contains("Press any key to continue...");
+    })) << s.capture().text();
+    EXPECT_TRUE(std::filesystem::exists(dir / "typed"));
     s.sendText("k");  // the key after the command
     ASSERT_TRUE(s.waitForText("touch from-the-line")) << s.capture().text();
     s.sendKey("C-q");
