@@ -176,125 +176,135 @@ int KeyDecoder::take() {
     return k;
 }
 
-// Consumes complete keys from the front of buffer_. With timedOut, an unfinished sequence is
-// given up: a lone ESC becomes Esc and the bytes after it count as typed; an unfinished UTF-8
-// character is dropped.
+// Consumes complete keys from the front of buffer_, one step per key: an escape sequence, a
+// plain byte or a UTF-8 character. With timedOut, an unfinished sequence is given up: a lone ESC
+// becomes Esc and the bytes after it count as typed; an unfinished UTF-8 character is dropped.
 void KeyDecoder::decode(bool timedOut) {
     while (!buffer_.empty()) {
         const auto b0 = static_cast<std::uint8_t>(buffer_[0]);
+        Step step;
         if (b0 == kEsc) {
-            if (buffer_.size() == 1) {
-                if (!timedOut) return;
-                keys_.push_back(kEsc);
-                buffer_.clear();
-                return;
-            }
-            const char kind = buffer_[1];
-            if (kind != '[' && kind != 'O') {
-                // Esc followed by an ordinary key (or another Esc): the Esc stands alone.
-                keys_.push_back(kEsc);
-                buffer_.erase(0, 1);
-                continue;
-            }
-            // Find the final byte (0x40..0x7E) after the parameters.
-            std::size_t i = 2;
-            if (kind == '[' && i < buffer_.size() && buffer_[i] == '[') {
-                // Linux console F1..F5: ESC [ [ A..E
-                if (i + 1 >= buffer_.size()) {
-                    if (!timedOut) return;
-                } else {
-                    const char f = buffer_[i + 1];
-                    if (f >= 'A' && f <= 'E')
-                        keys_.push_back(kExtended + functionKey(f - 'A' + 1, Modifier::None));
-                    buffer_.erase(0, i + 2);
-                    continue;
-                }
-            }
-            while (i < buffer_.size() && kind == '[' &&
-                   (static_cast<std::uint8_t>(buffer_[i]) < 0x40 ||
-                    static_cast<std::uint8_t>(buffer_[i]) > 0x7E)) {
-                if (static_cast<std::uint8_t>(buffer_[i]) < 0x20 || i > 32)
-                    break;  // not a sequence
-                ++i;
-            }
-            if (i >= buffer_.size()) {
-                if (!timedOut) return;
-                // Never completed: Esc, and the rest as typed keys.
-                keys_.push_back(kEsc);
-                buffer_.erase(0, 1);
-                timedOut = false;
-                continue;
-            }
-            const auto final = static_cast<std::uint8_t>(buffer_[i]);
-            if (final < 0x40 || final > 0x7E) {
-                keys_.push_back(kEsc);
-                buffer_.erase(0, 1);
-                continue;
-            }
-            // Parameters: "n" or "n;m"; the second is the modifier.
-            int params[2] = {0, 0};
-            int count = 0;
-            for (std::size_t k = 2; k < i && count < 2; ++k) {
-                const char c = buffer_[k];
-                if (c >= '0' && c <= '9') {
-                    if (params[count] < 1000) params[count] = params[count] * 10 + (c - '0');
-                } else if (c == ';') {
-                    ++count;
-                }
-            }
-            const Modifier m = modifierOf(params[1]);
-            int scanCode = 0;
-            if (kind == 'O') {
-                int kb = keypadByte(static_cast<char>(final));
-                if (kb >= 0) {
-                    keys_.push_back(kb);
-                    buffer_.erase(0, i + 1);
-                    continue;
-                }
-                scanCode = csiLetter(static_cast<char>(final), Modifier::None);
-            } else if (final == '~') {
-                scanCode = csiTilde(params[0], m);
-            } else {
-                scanCode = csiLetter(static_cast<char>(final), m);
-            }
-            if (scanCode) keys_.push_back(kExtended + scanCode);  // unknown sequences vanish
-            buffer_.erase(0, i + 1);
-            continue;
+            step = decodeEscape(timedOut);
+        } else if (b0 < 0x80) {
+            keys_.push_back(b0 == 127 ? kBackspace : b0 == 0 ? kExtended + 3 : b0);
+            buffer_.erase(0, 1);  // 127 is Backspace; Ctrl+@ is 0, 3 on the PC
+            step = Step::Taken;
+        } else {
+            step = decodeUtf8(timedOut);
         }
-        if (b0 < 0x80) {
-            if (b0 == 127) {
-                keys_.push_back(kBackspace);
-            } else if (b0 == 0) {
-                keys_.push_back(kExtended + 3);  // Ctrl+@ is 0, 3 on the PC
-            } else {
-                keys_.push_back(b0);
-            }
-            buffer_.erase(0, 1);
-            continue;
-        }
-        // UTF-8: a character that has a code page 437 byte at or above 0x80 is that key.
-        const int len = utf8Length(b0);
-        if (len == 0) {
-            buffer_.erase(0, 1);  // a stray continuation or invalid byte
-            continue;
-        }
-        std::size_t have = 1;
-        while (have < buffer_.size() && have < static_cast<std::size_t>(len) &&
-               (static_cast<std::uint8_t>(buffer_[have]) & 0xC0) == 0x80) {
-            ++have;
-        }
-        if (have < static_cast<std::size_t>(len)) {
-            if (have == buffer_.size() && !timedOut) return;  // wait for the rest
-            buffer_.erase(0, have);                           // broken: drop what came
-            continue;
-        }
-        char32_t u = b0 & (0x7F >> len);
-        for (std::size_t k = 1; k < have; ++k)
-            u = (u << 6) | (static_cast<std::uint8_t>(buffer_[k]) & 0x3F);
-        buffer_.erase(0, have);
-        const int c = unicodeToCp437(u);
-        if (c >= 0x80) keys_.push_back(c);
+        if (step == Step::NeedMore) return;
+        // A sequence given up on a timeout leaves typed bytes behind; they are complete keys.
+        if (step == Step::GaveUp) timedOut = false;
     }
+}
+
+// buffer_ starts with ESC.
+KeyDecoder::Step KeyDecoder::decodeEscape(bool timedOut) {
+    if (buffer_.size() == 1) {
+        if (!timedOut) return Step::NeedMore;
+        keys_.push_back(kEsc);
+        buffer_.clear();
+        return Step::Taken;
+    }
+    const char kind = buffer_[1];
+    if (kind != '[' && kind != 'O') {
+        // Esc followed by an ordinary key (or another Esc): the Esc stands alone.
+        keys_.push_back(kEsc);
+        buffer_.erase(0, 1);
+        return Step::Taken;
+    }
+    if (kind == '[' && buffer_.size() > 2 && buffer_[2] == '[') {
+        // Linux console F1..F5: ESC [ [ A..E. Timed out after "ESC [ [", the second '[' is
+        // taken as the final byte of an unknown sequence below.
+        if (buffer_.size() < 4 && !timedOut) return Step::NeedMore;
+        if (buffer_.size() >= 4) {
+            const char f = buffer_[3];
+            if (f >= 'A' && f <= 'E')
+                keys_.push_back(kExtended + functionKey(f - 'A' + 1, Modifier::None));
+            buffer_.erase(0, 4);
+            return Step::Taken;
+        }
+    }
+    // Find the final byte (0x40..0x7E) after the parameters.
+    std::size_t i = 2;
+    while (i < buffer_.size() && kind == '[' &&
+           (static_cast<std::uint8_t>(buffer_[i]) < 0x40 ||
+            static_cast<std::uint8_t>(buffer_[i]) > 0x7E)) {
+        if (static_cast<std::uint8_t>(buffer_[i]) < 0x20 || i > 32) break;  // not a sequence
+        ++i;
+    }
+    if (i >= buffer_.size()) return timedOut ? giveUpEscape() : Step::NeedMore;
+    const auto final = static_cast<std::uint8_t>(buffer_[i]);
+    if (final < 0x40 || final > 0x7E) {
+        keys_.push_back(kEsc);
+        buffer_.erase(0, 1);
+        return Step::Taken;
+    }
+    const int key =
+        sequenceKey(kind, std::string_view(buffer_).substr(2, i - 2), static_cast<char>(final));
+    if (key >= 0) keys_.push_back(key);  // unknown sequences vanish
+    buffer_.erase(0, i + 1);
+    return Step::Taken;
+}
+
+// A sequence that never completed: Esc, and the rest as typed keys.
+KeyDecoder::Step KeyDecoder::giveUpEscape() {
+    keys_.push_back(kEsc);
+    buffer_.erase(0, 1);
+    return Step::GaveUp;
+}
+
+// The key of "ESC [ params final" or "ESC O final", or -1 when unknown. The parameters are
+// "n" or "n;m"; the second is the modifier.
+int KeyDecoder::sequenceKey(char kind, std::string_view params, char final) {
+    int values[2] = {0, 0};
+    int count = 0;
+    for (const char c : params) {
+        if (count >= 2) break;
+        if (c >= '0' && c <= '9') {
+            if (values[count] < 1000) values[count] = values[count] * 10 + (c - '0');
+        } else if (c == ';') {
+            ++count;
+        }
+    }
+    int scanCode = 0;
+    if (kind == 'O') {
+        const int kb = keypadByte(final);
+        if (kb >= 0) return kb;
+        scanCode = csiLetter(final, Modifier::None);
+    } else if (final == '~') {
+        scanCode = csiTilde(values[0], modifierOf(values[1]));
+    } else {
+        scanCode = csiLetter(final, modifierOf(values[1]));
+    }
+    return scanCode ? kExtended + scanCode : -1;
+}
+
+// buffer_ starts with a byte of 0x80 or above: a character that has a code page 437 byte at or
+// above 0x80 is that key.
+KeyDecoder::Step KeyDecoder::decodeUtf8(bool timedOut) {
+    const int len = utf8Length(static_cast<std::uint8_t>(buffer_[0]));
+    if (len == 0) {
+        buffer_.erase(0, 1);  // a stray continuation or invalid byte
+        return Step::Taken;
+    }
+    std::size_t have = 1;
+    while (have < buffer_.size() && have < static_cast<std::size_t>(len) &&
+           (static_cast<std::uint8_t>(buffer_[have]) & 0xC0) == 0x80) {
+        ++have;
+    }
+    if (have < static_cast<std::size_t>(len)) {
+        if (have == buffer_.size() && !timedOut) return Step::NeedMore;  // wait for the rest
+        buffer_.erase(0, have);                                          // broken: drop it
+        return Step::Taken;
+    }
+    char32_t u = static_cast<std::uint8_t>(buffer_[0]) & (0x7F >> len);
+    for (std::size_t k = 1; k < have; ++k)
+        u = (u << 6) | (static_cast<std::uint8_t>(buffer_[k]) & 0x3F);
+    buffer_.erase(0, have);
+    const int c = unicodeToCp437(u);
+    if (c >= 0x80) keys_.push_back(c);
+    return Step::Taken;
 }
 
 }  // namespace tb

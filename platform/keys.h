@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <deque>
 #include <string>
+#include <string_view>
 
 namespace tb {
 
@@ -45,7 +46,14 @@ public:
     int take();
 
 private:
+    // What one decoding step did: took a key (or dropped bytes), needs more input, or gave up a
+    // timed-out escape sequence (its Esc taken, the bytes after it left as typed keys).
+    enum class Step { Taken, NeedMore, GaveUp };
     void decode(bool timedOut);
+    Step decodeEscape(bool timedOut);
+    Step giveUpEscape();
+    Step decodeUtf8(bool timedOut);
+    static int sequenceKey(char kind, std::string_view params, char final);
     std::string buffer_;  // bytes of an unfinished sequence or UTF-8 character
     int waitedMs_ = 0;
     std::deque<int> keys_;

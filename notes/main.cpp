@@ -1,0 +1,42 @@
+// tbnotes: the notes editor.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "notes/editor.h"
+#include "platform/program_info.h"
+#include "platform/replace_file.h"
+#include "platform/signals.h"
+#include "platform/terminal.h"
+
+namespace {
+constexpr const char* kUsage =
+    "Usage: tbnotes [-+N] [-tN] [file]\n"
+    "Edits a notes file (\"Notes\" when none is named) full screen.\n"
+    "  -+N  start on line N\n"
+    "  -tN  tab width N (default 8)\n"
+    "Ctrl+Z or Esc saves and ends; F1 shows help.\n";
+}
+
+int main(int argc, char** argv) {
+    using namespace tb;
+    if (std::optional<int> answered = answerInfoRequest(argc, argv, "tbnotes", kUsage))
+        return *answered;
+    const notes::Options options =
+        notes::parseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+    ignoreFileSizeSignal();
+    std::string error;
+    std::unique_ptr<Terminal> terminal = openTerminal(KeysNeeded::Yes, error);
+    if (!terminal) {
+        std::fprintf(stderr, "tbnotes: %s\n", error.c_str());
+        return 1;
+    }
+    try {
+        notes::Editor editor(*terminal, options);
+        const int code = editor.run();
+        terminal->shutdown();
+        return code;
+    } catch (const ProgramEnd& end) {
+        return end.code;
+    }
+}

@@ -1,0 +1,239 @@
+// Reading notes files into the editor and saving them: line ends, Ctrl+Z, tabs both ways, empty
+// and missing files, large files in parts, the command line and the save question.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <random>
+
+#include "tests/notes/editor_support.h"
+#include "tests/support/program_run.h"
+
+namespace tb::notes {
+namespace {
+
+namespace fs = std::filesystem;
+using tb::testing::readFile;
+using tb::testing::TempDir;
+using tb::testing::writeFile;
+using testing::ctrl;
+using testing::Keys;
+
+// An editor on a file of a temporary folder, its first part read.
+struct FileRun : testing::EditorRun {
+    FileRun(const TempDir& dir, Options options = {})
+        : EditorRun("", withPath(dir, std::move(options))) {
+        editor.beginCycle();
+    }
+    static Options withPath(const TempDir& dir, Options o) {
+        o.fileName = (dir / (o.fileName == "Notes" ? "notes.txt" : o.fileName)).string();
+        return o;
+    }
+    // Marks the text changed without changing it, then saves with Ctrl+Z and y.
+    void touchAndSave() { type(Keys{' ', 8, ctrl('Z'), 'y'}); }
+};
+
+std::vector<std::string> folderNames(const TempDir& dir) {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir.path()))
+        names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST(NotesFile, ReadsAndSavesLineEndsTabsAndCtrlZ) {
+    struct {
+        const char* name;
+        std::string file;
+        int tabWidth;
+        std::string text;  // as the editor holds it
+        bool tabs;
+        std::string saved;
+    } const cases[] = {
+        {"crlf", "a\r\nb\r\n", 8, "a\nb\n", false, "a\r\nb\r\n"},
+        {"no final line end", "a\r\nb", 8, "a\nb", false, "a\r\nb\r\n"},
+        {"lf alone", "a\nb\n", 8, "a\nb\n", false, "a\r\nb\r\n"},
+        {"a lone cr is a character", "a\rb\r\n\r", 8, "a\rb\n\r", false, "a\rb\r\n\r\r\n"},
+        {"ctrl+z ends the file", "a\r\nb\x1a tail", 8, "a\nb", false, "a\r\nb\r\n"},
+        {"tab width 8", "\tx\r\n", 8, "        x\n", true, "\tx\r\n"},
+        {"tab width 4", "a\tb\r\nab\tc\r\n", 4, "a   b\nab  c\n", true, "a\tb\r\nab\tc\r\n"},
+        {"tab after 8 characters", "abcdefgh\tx\r\n", 8, "abcdefgh        x\n", true,
+         "abcdefgh\tx\r\n"},
+        {"the tab rule on blanks typed as blanks", "\t\r\nab      c   \r\nabcdefg h\r\n", 8,
+         "        \nab      c   \nabcdefg h\n", true, "\r\nab\tc\r\nabcdefg h\r\n"},
+        {"blanks kept without tabs", "ab      c   \r\n", 8, "ab      c   \n", false,
+         "ab      c   \r\n"},
+        {"bytes above 127 and control codes", "\x82\x01\xff\r\n", 8, "\x82\x01\xff\n", false,
+         "\x82\x01\xff\r\n"},
+        {"empty", "", 8, "", false, "\r\n"},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        writeFile(dir / "notes.txt", c.file);
+        Options o;
+        o.tabWidth = c.tabWidth;
+        FileRun run(dir, o);
+        EXPECT_EQ(run.editor.text(), c.text) << c.name;
+        EXPECT_EQ(run.editor.flag(Tabs), c.tabs) << c.name;
+        run.touchAndSave();
+        EXPECT_EQ(readFile(dir / "notes.txt"), c.saved) << c.name;
+        EXPECT_EQ(folderNames(dir), std::vector<std::string>{"notes.txt"}) << c.name;
+    }
+}
+
+TEST(NotesFile, AMissingFileIsNewAndSavedAsOneLineEnd) {
+    TempDir dir;
+    FileRun run(dir);
+    EXPECT_EQ(run.screen(2, 24, 31), "New file");
+    EXPECT_EQ(run.editor.text(), "");
+    run.type(Keys{ctrl('Z')});  // unchanged: nothing asked, nothing written
+    EXPECT_TRUE(folderNames(dir).empty());
+
+    FileRun again(dir);
+    again.touchAndSave();
+    EXPECT_EQ(readFile(dir / "notes.txt"), "\r\n");
+}
+
+TEST(NotesFile, TheSaveQuestion) {
+    TempDir dir;
+    writeFile(dir / "notes.txt", "old\r\n");
+    FileRun run(dir);
+    run.type(Keys{'x', 27, 'q', 'E'});  // e: back to editing, the text and its flag kept
+    EXPECT_EQ(run.screen(2, 24, 51), "Save file (yes/no/editing): ");
+    EXPECT_EQ(run.editor.text(), "xold\n");
+    EXPECT_TRUE(run.editor.flag(Changed));
+    EXPECT_FALSE(run.editor.leaveRequested());
+    run.type(Keys{ctrl('Z'), 'N'});
+    EXPECT_EQ(readFile(dir / "notes.txt"), "old\r\n");
+    EXPECT_TRUE(run.editor.leaveRequested());
+    EXPECT_EQ(folderNames(dir), std::vector<std::string>{"notes.txt"});
+}
+
+TEST(NotesFile, CommandLine) {
+    struct {
+        std::vector<std::string> args;
+        std::string name;
+        int startLine, tabWidth;
+    } const cases[] = {
+        {{}, "Notes", 0, 8},
+        {{"-t4", "-+10", "notes.txt"}, "notes.txt", 10, 4},
+        {{"-x", "-t1", "a", "-t4"}, "a", 0, 2},
+        {{"-t0"}, "Notes", 0, 2},
+        {{"-q", "-", "logofile", "more"}, "logofile", 0, 8},
+    };
+    for (const auto& c : cases) {
+        const Options o = parseCommandLine(c.args);
+        EXPECT_EQ(o.fileName, c.name);
+        EXPECT_EQ(o.startLine, c.startLine);
+        EXPECT_EQ(o.tabWidth, c.tabWidth);
+    }
+    TempDir dir;
+    std::string lines;
+    for (int i = 1; i <= 30; ++i) lines += "line " + std::to_string(i) + "\r\n";
+    writeFile(dir / "notes.txt", lines);
+    Options o;
+    o.startLine = 10;
+    FileRun run(dir, o);
+    EXPECT_EQ(run.editor.currentLine(), "line 10");
+}
+
+// Seeded text lines of 20 to 99 characters with CR LF.
+std::string seededLines(std::size_t bytes, unsigned seed) {
+    std::mt19937 random(seed);
+    std::string text;
+    while (text.size() < bytes) {
+        const int length = 20 + static_cast<int>(random() % 80);
+        for (int i = 0; i < length; ++i)
+            text += random() % 7 == 0 ? ' ' : static_cast<char>('a' + random() % 26);
+        text += "\r\n";
+    }
+    return text;
+}
+
+TEST(NotesFile, ALargeFileIsEditedInPartsAndSavedByteForByte) {
+    TempDir dir;
+    const std::string file = seededLines(200 * 1024, 13);
+    writeFile(dir / "notes.txt", file);
+    FileRun run(dir);
+    EXPECT_GE(run.editor.end(), kPartLimit);
+    EXPECT_LT(run.editor.end(), kPartLimit + 100);
+    EXPECT_TRUE(run.editor.inputOpen());
+    // The first part is passed on to the temporary file; the next one is edited.
+    run.type(Keys{ctrl('Q'), 'a'});
+    EXPECT_TRUE(run.editor.inputOpen());
+    EXPECT_EQ(folderNames(dir), (std::vector<std::string>{"notes.txt", "yeaa.aaa"}));
+    run.touchAndSave();
+    EXPECT_TRUE(readFile(dir / "notes.txt") == file);
+    EXPECT_EQ(folderNames(dir), std::vector<std::string>{"notes.txt"});
+}
+
+TEST(NotesFile, ALineLongerThanTheStoreIsKeptWhole) {
+    TempDir dir;
+    std::string file(60000, 'x');
+    for (std::size_t i = 0; i < file.size(); i += 97) file[i] = static_cast<char>('a' + i % 26);
+    file += "\r\nlast\r\n";
+    writeFile(dir / "notes.txt", file);
+    FileRun run(dir);
+    EXPECT_EQ(run.editor.end(), kMaxEnd);  // the store is full; the line goes on
+    run.touchAndSave();
+    EXPECT_TRUE(readFile(dir / "notes.txt") == file);
+}
+
+TEST(NotesFile, TheTemporaryNameIsTheFirstFreeOneAndNeverOutlivesTheEditor) {
+    TempDir dir;
+    writeFile(dir / "notes.txt", seededLines(120 * 1024, 5));
+    writeFile(dir / "YEAA.AAA", "someone else's");
+    {
+        FileRun run(dir);
+        run.type(Keys{ctrl('Q'), 'a'});
+        EXPECT_EQ(folderNames(dir),
+                  (std::vector<std::string>{"YEAA.AAA", "notes.txt", "yeaa.aab"}));
+        // The program ends here (as on SIGTERM): the temporary file goes with the editor.
+    }
+    EXPECT_EQ(folderNames(dir), (std::vector<std::string>{"YEAA.AAA", "notes.txt"}));
+    EXPECT_EQ(readFile(dir / "YEAA.AAA"), "someone else's");
+}
+
+TEST(NotesFile, EscOnAnUnchangedTextAfterTheNextPartWritesNothing) {
+    TempDir dir;
+    const std::string file = seededLines(120 * 1024, 9);
+    writeFile(dir / "notes.txt", file);
+    FileRun run(dir);
+    run.type(Keys{ctrl('Q'), 'a', 27});
+    EXPECT_TRUE(run.editor.leaveRequested());
+    EXPECT_EQ(folderNames(dir), std::vector<std::string>{"notes.txt"});
+    EXPECT_TRUE(readFile(dir / "notes.txt") == file);
+}
+
+TEST(NotesFile, SavingKeepsThePermissionsOfTheNotesFile) {
+    TempDir dir;
+    writeFile(dir / "notes.txt", "private\r\n");
+    fs::permissions(dir / "notes.txt", fs::perms::owner_read | fs::perms::owner_write);
+    FileRun run(dir);
+    run.type(Keys{'x', ctrl('Z'), 'y'});
+    EXPECT_EQ(readFile(dir / "notes.txt"), "xprivate\r\n");
+    EXPECT_EQ(fs::status(dir / "notes.txt").permissions(),
+              fs::perms::owner_read | fs::perms::owner_write);
+}
+
+TEST(NotesFile, PrefixZSavesAndEditsAnotherFile) {
+    TempDir dir;
+    writeFile(dir / "one.txt", "first\r\n");
+    writeFile(dir / "two.txt", "second\r\n");
+    HeadlessTerminal terminal;
+    Options o;
+    o.fileName = (dir / "one.txt").string();
+    Editor editor(terminal, o, [](Terminal*, std::string_view) { return 0; });
+    // Changed, prefix Z, y; the name prompt starts with the old name: typing replaces it.
+    testing::Keys keys = Keys{'1', ctrl('P'), 'z', 'y'} + (dir / "two.txt").string() + "\r" +
+                         Keys{'2', ctrl('Z'), 'y'};
+    for (int code : keys.codes()) terminal.pushKey(code);
+    EXPECT_EQ(editor.run(), 0);
+    EXPECT_EQ(readFile(dir / "one.txt"), "1first\r\n");
+    EXPECT_EQ(readFile(dir / "two.txt"), "2second\r\n");
+    EXPECT_EQ(editor.fileName(), (dir / "two.txt").string());
+    // Leaving restores the start-up attribute.
+    EXPECT_EQ(terminal.console().attribute(), terminal.startAttribute());
+}
+
+}  // namespace
+}  // namespace tb::notes
