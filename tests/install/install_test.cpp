@@ -87,8 +87,8 @@ TEST_F(Installed, TarnboxFindsTheInstalledProgramsBesideIt) {
     ASSERT_TRUE(s.waitForText("Drive A or B", std::chrono::seconds(30))) << s.capture().text();
     s.sendKey("Enter");
     if (built("tbnotes")) {
-        ASSERT_TRUE(s.waitForText("Ctrl+Z=Save&Exit", std::chrono::seconds(30)))
-            << s.capture().text();
+        // A new notes file opens with "New file" where the key reminder stands otherwise.
+        ASSERT_TRUE(s.waitForText("New file", std::chrono::seconds(30))) << s.capture().text();
         s.sendText("installed notes");
         s.sendKey("C-z");
         ASSERT_TRUE(s.waitForText("Save file", std::chrono::seconds(30))) << s.capture().text();
