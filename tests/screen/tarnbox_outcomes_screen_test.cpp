@@ -46,7 +46,7 @@ protected:
         });
     }
 
-    // Disk To File through its prompts: the name, then the drive answer.
+    // Disk To File through its prompts: the name, the drive answer and the notes left as they are.
     static void toPrompt(ScreenSession& s, const char* name, const char* drive) {
         s.sendText("d");
         ASSERT_TRUE(s.waitForText("Disk File Name:")) << s.capture().text();
@@ -55,6 +55,9 @@ protected:
         ASSERT_TRUE(s.waitForText("Drive A or B")) << s.capture().text();
         s.sendText(drive);
         s.sendKey("Enter");
+        // The notes editor comes first; leaving it unchanged writes no notes.
+        ASSERT_TRUE(s.waitForText("New file")) << s.capture().text();
+        s.sendKey("C-z");
     }
     // ... up to tbimage's operation panel.
     static void toOperationPanel(ScreenSession& s, const char* name, const char* drive) {
