@@ -15,7 +15,15 @@ constexpr const char* kUsage =
     "Edits a notes file (\"Notes\" when none is named) full screen.\n"
     "  -+N  start on line N\n"
     "  -tN  tab width N (default 8)\n"
-    "Ctrl+Z or Esc saves and ends; F1 shows help.\n";
+    "Ctrl+Z or Esc saves and ends; F1 shows help.\n"
+    "\n"
+    "Environment:\n"
+    "  SHELL               the shell of Ctrl+C and prefix C (default /bin/sh)\n"
+    "  TMPDIR              folder of the block's work file (default /tmp)\n"
+    "  TARNBOX_TIME_SCALE  waits and beeps; TARNBOX_SOUND=off silences them\n"
+    "\n"
+    "Exit codes: 0 after the edit; 1 without a terminal of 80 x 25; 128 + N after\n"
+    "signal N (SIGTERM, SIGHUP), the text left as it was last saved.\n";
 }
 
 int main(int argc, char** argv) {

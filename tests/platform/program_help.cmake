@@ -2,4 +2,4 @@
 tb_test(program_help_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/program_help_test.cpp
         DEPS tb_testsupport LABEL program)
 target_compile_definitions(program_help_test PRIVATE "TB_SUITE_VERSION=\"${PROJECT_VERSION}\"")
-add_dependencies(program_help_test tarnbox tbcrush tbimage tbclone tbpurge)
+add_dependencies(program_help_test tarnbox tbcrush tbimage tbclone tbpurge tbnotes)

@@ -38,6 +38,9 @@ const ProgramHelp kPrograms[] = {
     {"tbpurge",
      {"Usage: tbpurge pattern [sort]", "nnn", "ddd", "logofile", "TARNBOX_TIME_SCALE",
       "Exit code: 1 in every case"}},
+    {"tbnotes",
+     {"Usage: tbnotes [-+N] [-tN] [file]", "-+N", "-tN", "Ctrl+Z", "SHELL", "TARNBOX_TIME_SCALE",
+      "Exit codes: 0 after the edit"}},
 };
 
 TEST(ProgramHelp, UsageAndVersionOnStandardOutputWithExitCodeZero) {
