@@ -45,7 +45,17 @@ public:
         if (::ioctl(fd_, BLKROGET, &ro) == 0 && ro) readOnly_ = true;
         std::uint64_t bytes = 0;
         format_.reset();
-        if (::ioctl(fd_, BLKGETSIZE64, &bytes) == 0) format_ = formatForSize(bytes);
+        if (::ioctl(fd_, BLKGETSIZE64, &bytes) == 0) {
+            // A capacity of nothing is a device without a medium that still opens (a loop
+            // device with no file behind it, some card readers): no diskette, not an
+            // unformatted one.
+            if (bytes == 0) {
+                closeDevice();
+                openError_ = ENOMEDIUM;
+                return diskstatus::Ok;
+            }
+            format_ = formatForSize(bytes);
+        }
         return diskstatus::Ok;
     }
 
@@ -64,9 +74,16 @@ private:
         }
         if (!format_) return diskstatus::MediaUnknown;
         if (!transferFits(*format_, track, head, sector, count)) return diskstatus::SectorNotFound;
-        if (kind == Transfer::Write && readOnly_) return diskstatus::WriteProtected;
-        return transferAt(fd_, kind, *sectorOffset(*format_, track, head, sector), data,
-                          static_cast<std::size_t>(count) * kSectorBytes, Sync::Yes);
+        std::uint8_t status =
+            kind == Transfer::Write && readOnly_
+                ? diskstatus::WriteProtected
+                : transferAt(fd_, kind, *sectorOffset(*format_, track, head, sector), data,
+                             static_cast<std::size_t>(count) * kSectorBytes, Sync::Yes);
+        // A diskette that cannot be written or is gone is let go of: the user changes it at
+        // the prompt that follows, and the next transfer opens the device again, so that the
+        // kernel looks at the new medium (its capacity and write protection) without a reset.
+        if (status == diskstatus::WriteProtected || status == diskstatus::NotReady) closeDevice();
+        return status;
     }
 
     std::string path_;
