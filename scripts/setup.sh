@@ -3,7 +3,8 @@
 # As a user who is not root, prints the command to run instead.
 set -euo pipefail
 packages=(cmake g++ ninja-build pkg-config libncurses-dev libgtest-dev libbenchmark-dev tmux
-          mtools dosfstools gzip strace clang-format)
+          mtools dosfstools gzip strace clang-format
+          qemu-system-x86 busybox-static)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
