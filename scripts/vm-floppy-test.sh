@@ -3,9 +3,11 @@
 # Linux's floppy driver drives as it drives a real one, with an initramfs made of busybox, the
 # kernel's floppy module and the suite's programs linked statically. In there diskettes of
 # 1.44 MB, 720 KB and 2.88 MB are captured from drive A and restored onto blank ones in drive B
-# by tbimage's library with the real floppy drive code (tests/drives/vm_drive_check.cpp), a
-# write-protected drive and an empty one are tried, and out here the diskettes are compared
-# byte for byte. The machines run side by side.
+# by tbimage's library with the real floppy drive code (tests/drives/vm_drive_check.cpp, which
+# counts the statuses), a write-protected drive and an empty one are tried, and tbimage itself
+# captures and restores a 1.44 MB diskette on the serial console, its terminal, with Enter
+# typed from here at each prompt. Out here the diskettes are compared byte for byte. The
+# machines run side by side.
 #
 # Usage: scripts/vm-floppy-test.sh <work folder>
 # The kernel is downloaded once into the work folder (apt-get download, unpacked there, not
@@ -105,7 +107,7 @@ cmake -S "$root" -B "$static" -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DCURSES_CURSES_LIBRARY="$(lib libncursesw.a)" -DCURSES_NCURSES_LIBRARY="$(lib libncursesw.a)" \
   -DCURSES_FORM_LIBRARY="$(lib libformw.a)" -DCURSES_EXTRA_LIBRARY="$(lib libtinfo.a)" \
   >"$work/static-configure.log" 2>&1 || { tail -n 20 "$work/static-configure.log"; exit 1; }
-cmake --build "$static" --target tbcrush tb_vm_drive_check >"$work/static-build.log" 2>&1 ||
+cmake --build "$static" --target tbcrush tbimage tb_vm_drive_check >"$work/static-build.log" 2>&1 ||
   { tail -n 20 "$work/static-build.log"; exit 1; }
 check="$static/tests/tb_vm_drive_check"
 
@@ -115,6 +117,11 @@ rm -rf "$stage"
 mkdir -p "$stage"/{bin,dev,proc,sys,tmp,modules}
 cp "$busybox" "$stage/bin/busybox"
 strip -o "$stage/bin/tbcrush" "$static/bin/tbcrush"
+strip -o "$stage/bin/tbimage" "$static/bin/tbimage"
+terminfo=$(find /lib/terminfo /usr/share/terminfo -name linux -path '*/l/*' 2>/dev/null | head -n 1)
+[ -n "$terminfo" ] || skip "no terminfo entry for TERM=linux (ncurses-base)"
+mkdir -p "$stage/terminfo/l"
+cp "$terminfo" "$stage/terminfo/l/linux"
 strip -o "$stage/bin/tb_vm_drive_check" "$check"
 while IFS= read -r m; do
   [ -n "$m" ] || continue
@@ -139,6 +146,18 @@ case $case in
     tbcrush x disk.lis >/dev/null 2>&1
     echo "image: $(sha256sum disk.img 2>/dev/null | cut -d ' ' -f 1)"
     step restore b disk.lis 1
+    ;;
+  tty)
+    stty -F /dev/ttyS0 rows 25 cols 80
+    export TERM=linux TERMINFO=/terminfo
+    echo "== tbimage a disk.lis"
+    setsid -c tbimage a disk.lis </dev/ttyS0 >/dev/ttyS0 2>&1
+    echo "tbimage-exit: $?"
+    tbcrush x disk.lis >/dev/null 2>&1
+    echo "image: $(sha256sum disk.img 2>/dev/null | cut -d ' ' -f 1)"
+    echo "== tbimage disk.lis b 1"
+    setsid -c tbimage disk.lis b 1 </dev/ttyS0 >/dev/ttyS0 2>&1
+    echo "tbimage-exit: $?"
     ;;
   guard)
     head -c 1474560 /dev/zero >disk.img
@@ -165,13 +184,15 @@ for c in hd dd ed; do
   seed=$((seed + 1))
 done
 head -c 1474560 /dev/zero >"$disks/guard-protected.img"
+head -c 1474560 /dev/zero >"$disks/tty-blank.img"
+cp "$disks/hd-source.img" "$disks/tty-source.img"
 
 # --- the machines, side by side ----------------------------------------------------------------
-boot() {  # boot <case> <drive options...>
-  local c=$1
-  shift
+boot() {  # boot <case> <serial> <drive options...>
+  local c=$1 serial=$2
+  shift 2
   timeout 60 "$qemu" -nodefaults -no-reboot -accel "$accel" -m 256 -display none \
-    -serial "file:$work/$c.log" -kernel "$kernel/vmlinuz" -initrd "$work/initramfs.gz" \
+    -serial "$serial" -kernel "$kernel/vmlinuz" -initrd "$work/initramfs.gz" \
     -append "console=ttyS0 quiet edd=off panic=-1 tbcase=$c" "$@" >"$work/$c.qemu.log" 2>&1
 }
 floppy() {  # floppy <index> <file> [readonly]
@@ -185,21 +206,48 @@ for c in hd dd ed; do
   types=()
   [ "$c" = ed ] && types=(-global isa-fdc.fdtypeA=288 -global isa-fdc.fdtypeB=288)
   # shellcheck disable=SC2046
-  boot "$c" "${types[@]}" $(floppy 0 "$disks/$c-source.img") $(floppy 1 "$disks/$c-blank.img") &
+  boot "$c" "file:$work/$c.log" "${types[@]}" $(floppy 0 "$disks/$c-source.img") $(floppy 1 "$disks/$c-blank.img") &
   pids+=($!)
 done
 # shellcheck disable=SC2046
-boot guard $(floppy 0 "$disks/guard-protected.img" readonly) -drive if=floppy,index=1 &
+boot guard "file:$work/guard.log" $(floppy 0 "$disks/guard-protected.img" readonly) \
+  -drive if=floppy,index=1 &
 pids+=($!)
+# tbimage itself on the serial console, which is its terminal: the keys come from here, each
+# typed when its prompt shows.
+rm -f "$work/tty.in" "$work/tty.out"
+mkfifo "$work/tty.in" "$work/tty.out"
+# shellcheck disable=SC2046
+boot tty "pipe:$work/tty" $(floppy 0 "$disks/tty-source.img" readonly) \
+  $(floppy 1 "$disks/tty-blank.img") &
+pids+=($!)
+cat "$work/tty.out" >"$work/tty.log" &
+reader=$!
+exec 3<>"$work/tty.in"  # read and write: opening never waits for QEMU
+typeWhenShown() {  # typeWhenShown <marker> <text>: Enter once <text> shows after <marker>
+  local i
+  for ((i = 0; i < 400; i++)); do
+    if tr -d '\r' <"$work/tty.log" | sed -n "/$1/,\$p" | grep -q "$2"; then
+      printf '\r' >&3
+      return 0
+    fi
+    sleep 0.1
+  done
+  echo "tbimage on the serial console never showed \"$2\""
+}
+typeWhenShown "== tbimage a disk.lis" "OPERATION PANEL"
+typeWhenShown "== tbimage disk.lis b 1" "press ENTER to confirm"
+exec 3>&-
 for p in "${pids[@]}"; do wait "$p" || true; done
+kill "$reader" 2>/dev/null || true
 ran=$(date +%s%N)
 
 # --- what came out -----------------------------------------------------------------------------
 # The lines of one step's report: from "== <step>" to the next "==".
 report() { tr -d '\r' <"$work/$1.log" | sed -n "/^== $2\$/,/^== /p" | sed '1d;$d'; }
 said() { report "$1" "$2" | grep -qx "$3"; }
-for c in hd dd ed guard; do
-  if ! grep -q '^== end' "$work/$c.log" 2>/dev/null; then
+for c in hd dd ed guard tty; do
+  if ! grep -q '== end' "$work/$c.log" 2>/dev/null; then
     if grep -qiE 'could not|failed|error' "$work/$c.qemu.log" 2>/dev/null &&
       [ ! -s "$work/$c.log" ]; then
       skip "QEMU could not start: $(head -n 1 "$work/$c.qemu.log")"
@@ -229,6 +277,21 @@ for c in hd dd ed; do
   check "$label restored diskette equals the source byte for byte" \
     cmp -s "$disks/$c-source.img" "$disks/$c-blank.img"
 done
+echo "--- tbimage itself on the serial console: HD from A to archive, then onto blank B"
+# The console's text without its escape sequences.
+tty=$(tr -d '\r' <"$work/tty.log" | sed 's/\x1b\[[0-9;?]*[A-Za-z]//g')
+exits=$(grep -ao 'tbimage-exit: [0-9]*' <<<"$tty" | tr '\n' ' ')
+echo "  exit codes: ${exits:-none}"
+check "tbimage's capture and restore each ended with 3" \
+  test "$exits" = "tbimage-exit: 3 tbimage-exit: 3 "
+check "tbimage showed the probes' 80 tracks" grep -aq 'MAX_Tracks : 80 ' <<<"$tty"
+check "tbimage showed the probes' 18 sectors" grep -aq 'MAX_Sectors: 18 ' <<<"$tty"
+check "tbimage's capture read the diskette byte for byte" \
+  grep -qx "image: $(sha256sum "$disks/hd-source.img" | cut -d ' ' -f 1)" \
+  <(tr -d '\r' <"$work/tty.log")
+check "tbimage's restored diskette equals the source byte for byte" \
+  cmp -s "$disks/tty-source.img" "$disks/tty-blank.img"
+
 echo "--- write-protected drive A, empty drive B"
 report guard "restore a disk.lis 1 ex" | sed 's/^/  restore onto protected A: /'
 report guard "capture b disk.lis ex" | sed 's/^/  capture from empty B: /'
