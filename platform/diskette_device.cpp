@@ -169,13 +169,22 @@ private:
             std::uint8_t status = reset();
             if (fd_ < 0) return status;
         }
-        if (!rawUnavailable_) {
-            int err = 0;
-            std::uint8_t status = rawTransfer(kind, track, head, sector, count, data, err);
-            if (err != EOPNOTSUPP && err != ENOTTY && err != EINVAL) return status;
+        std::uint8_t status = diskstatus::Ok;
+        int err = EOPNOTSUPP;
+        if (!rawUnavailable_) status = rawTransfer(kind, track, head, sector, count, data, err);
+        if (err == EOPNOTSUPP || err == ENOTTY || err == EINVAL) {
             rawUnavailable_ = true;  // this kernel has no raw commands: plain transfers
+            status = plainTransferAt(kind, track, head, sector, count, data);
         }
-        return plainTransferAt(kind, track, head, sector, count, data);
+        // A diskette that cannot be written or is gone is let go of: the user changes it at
+        // the prompt that follows and the pass starts again without a reset, so the next
+        // transfer opens the device again, and the driver looks at the new diskette then.
+        if (status == diskstatus::WriteProtected || status == diskstatus::NotReady) {
+            closeDevice();
+            rate_ = -1;
+            plainFormat_.reset();
+        }
+        return status;
     }
 
     // One raw command at a given rate. `err` is the ioctl's errno (0 when it ran).
@@ -246,13 +255,18 @@ private:
         }
         if (!transferFits(*plainFormat_, track, head, sector, count))
             return diskstatus::SectorNotFound;
-        if (kind == Transfer::Write) {
+        std::uint8_t status =
+            directTransferAt(fd_, kind, *sectorOffset(*plainFormat_, track, head, sector), data,
+                             static_cast<std::size_t>(count) * kSectorBytes);
+        // A write refused by the controller as write-protected is only an I/O error here; the
+        // driver has taken note of the protection by then. Asked before the write instead, it
+        // would answer what it knew of the diskette that was in the drive when it last looked.
+        if (kind == Transfer::Write && status != diskstatus::Ok) {
             floppy_drive_struct drive{};
-            if (::ioctl(fd_, FDPOLLDRVSTAT, &drive) == 0 && !(drive.flags & FD_DISK_WRITABLE))
+            if (::ioctl(fd_, FDGETDRVSTAT, &drive) == 0 && !(drive.flags & FD_DISK_WRITABLE))
                 return diskstatus::WriteProtected;
         }
-        return directTransferAt(fd_, kind, *sectorOffset(*plainFormat_, track, head, sector), data,
-                                static_cast<std::size_t>(count) * kSectorBytes);
+        return status;
     }
 
     std::uint8_t learnPlainFormat() {

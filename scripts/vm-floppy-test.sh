@@ -158,6 +158,10 @@ case $case in
     echo "== tbimage disk.lis b 1"
     setsid -c tbimage disk.lis b 1 </dev/ttyS0 >/dev/ttyS0 2>&1
     echo "tbimage-exit: $?"
+    tbcrush x disk.lis >/dev/null 2>&1
+    echo "== tbimage disk.lis a 1"
+    setsid -c tbimage disk.lis a 1 </dev/ttyS0 >/dev/ttyS0 2>&1
+    echo "tbimage-exit: $?"
     ;;
   guard)
     head -c 1474560 /dev/zero >disk.img
@@ -186,6 +190,7 @@ done
 head -c 1474560 /dev/zero >"$disks/guard-protected.img"
 head -c 1474560 /dev/zero >"$disks/tty-blank.img"
 cp "$disks/hd-source.img" "$disks/tty-source.img"
+head -c 1474560 /dev/zero >"$disks/tty-swap.img"
 
 # --- the machines, side by side ----------------------------------------------------------------
 boot() {  # boot <case> <serial> <drive options...>
@@ -215,31 +220,40 @@ boot guard "file:$work/guard.log" $(floppy 0 "$disks/guard-protected.img" readon
 pids+=($!)
 # tbimage itself on the serial console, which is its terminal: the keys come from here, each
 # typed when its prompt shows.
-rm -f "$work/tty.in" "$work/tty.out"
-mkfifo "$work/tty.in" "$work/tty.out"
+rm -f "$work/tty.in" "$work/tty.out" "$work/monitor.in" "$work/monitor.out"
+mkfifo "$work/tty.in" "$work/tty.out" "$work/monitor.in" "$work/monitor.out"
 # shellcheck disable=SC2046
-boot tty "pipe:$work/tty" $(floppy 0 "$disks/tty-source.img" readonly) \
-  $(floppy 1 "$disks/tty-blank.img") &
+boot tty "pipe:$work/tty" -monitor "pipe:$work/monitor" \
+  $(floppy 0 "$disks/tty-source.img" readonly) $(floppy 1 "$disks/tty-blank.img") &
 pids+=($!)
 cat "$work/tty.out" >"$work/tty.log" &
 reader=$!
+cat "$work/monitor.out" >"$work/monitor.log" &
+monitor=$!
 exec 3<>"$work/tty.in"  # read and write: opening never waits for QEMU
-typeWhenShown() {  # typeWhenShown <marker> <text>: Enter once <text> shows after <marker>
+exec 4<>"$work/monitor.in"
+shown() {  # shown <marker> <text>: waits until <text> shows after <marker>
   local i
   for ((i = 0; i < 400; i++)); do
-    if tr -d '\r' <"$work/tty.log" | sed -n "/$1/,\$p" | grep -q "$2"; then
-      printf '\r' >&3
-      return 0
-    fi
+    if tr -d '\r' <"$work/tty.log" | sed -n "/$1/,\$p" | grep -q "$2"; then return 0; fi
     sleep 0.1
   done
   echo "tbimage on the serial console never showed \"$2\""
+  return 1
 }
-typeWhenShown "== tbimage a disk.lis" "OPERATION PANEL"
-typeWhenShown "== tbimage disk.lis b 1" "press ENTER to confirm"
-exec 3>&-
+enter() { printf '\r' >&3; }
+if shown "== tbimage a disk.lis" "OPERATION PANEL"; then enter; fi
+if shown "== tbimage disk.lis b 1" "press ENTER to confirm"; then enter; fi
+# Onto the write-protected source in A: at the prompt the user puts a writable blank in.
+if shown "== tbimage disk.lis a 1" "press ENTER to confirm"; then enter; fi
+if shown "== tbimage disk.lis a 1" "Insert Disk and press ENTER"; then
+  echo "change floppy0 $disks/tty-swap.img raw read-write" >&4
+  sleep 1
+  enter
+fi
+exec 3>&- 4>&-
 for p in "${pids[@]}"; do wait "$p" || true; done
-kill "$reader" 2>/dev/null || true
+kill "$reader" "$monitor" 2>/dev/null || true
 ran=$(date +%s%N)
 
 # --- what came out -----------------------------------------------------------------------------
@@ -277,13 +291,13 @@ for c in hd dd ed; do
   check "$label restored diskette equals the source byte for byte" \
     cmp -s "$disks/$c-source.img" "$disks/$c-blank.img"
 done
-echo "--- tbimage itself on the serial console: HD from A to archive, then onto blank B"
+echo "--- tbimage itself on the serial console: HD from A to archive, onto blank B, onto A"
 # The console's text without its escape sequences.
 tty=$(tr -d '\r' <"$work/tty.log" | sed 's/\x1b\[[0-9;?]*[A-Za-z]//g')
 exits=$(grep -ao 'tbimage-exit: [0-9]*' <<<"$tty" | tr '\n' ' ')
 echo "  exit codes: ${exits:-none}"
-check "tbimage's capture and restore each ended with 3" \
-  test "$exits" = "tbimage-exit: 3 tbimage-exit: 3 "
+check "tbimage's capture and restores each ended with 3" \
+  test "$exits" = "tbimage-exit: 3 tbimage-exit: 3 tbimage-exit: 3 "
 check "tbimage showed the probes' 80 tracks" grep -aq 'MAX_Tracks : 80 ' <<<"$tty"
 check "tbimage showed the probes' 18 sectors" grep -aq 'MAX_Sectors: 18 ' <<<"$tty"
 check "tbimage's capture read the diskette byte for byte" \
@@ -291,6 +305,12 @@ check "tbimage's capture read the diskette byte for byte" \
   <(tr -d '\r' <"$work/tty.log")
 check "tbimage's restored diskette equals the source byte for byte" \
   cmp -s "$disks/tty-source.img" "$disks/tty-blank.img"
+check "tbimage showed the write-protection prompt for the source in A" \
+  grep -aq 'Disk write protected' <<<"$tty"
+check "the diskette put in its place got the image byte for byte" \
+  cmp -s "$disks/hd-source.img" "$disks/tty-swap.img"
+check "the write-protected source stayed as it was" \
+  cmp -s "$disks/hd-source.img" "$disks/tty-source.img"
 
 echo "--- write-protected drive A, empty drive B"
 report guard "restore a disk.lis 1 ex" | sed 's/^/  restore onto protected A: /'
