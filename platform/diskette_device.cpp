@@ -258,13 +258,16 @@ private:
         std::uint8_t status =
             directTransferAt(fd_, kind, *sectorOffset(*plainFormat_, track, head, sector), data,
                              static_cast<std::size_t>(count) * kSectorBytes);
-        // A write refused by the controller as write-protected is only an I/O error here; the
-        // driver has taken note of the protection by then. Asked before the write instead, it
-        // would answer what it knew of the diskette that was in the drive when it last looked.
-        if (kind == Transfer::Write && status != diskstatus::Ok) {
+        // A diskette taken out, or a write refused as write-protected, is only an I/O error
+        // here; the driver, asked afresh, tells which. (Asked before the write, it would answer
+        // what it knew of the diskette that was in the drive when it last looked.)
+        if (status != diskstatus::Ok && status != diskstatus::SectorNotFound) {
             floppy_drive_struct drive{};
-            if (::ioctl(fd_, FDGETDRVSTAT, &drive) == 0 && !(drive.flags & FD_DISK_WRITABLE))
-                return diskstatus::WriteProtected;
+            if (::ioctl(fd_, FDPOLLDRVSTAT, &drive) == 0) {
+                if (drive.flags & FD_DISK_CHANGED) return diskstatus::NotReady;
+                if (kind == Transfer::Write && !(drive.flags & FD_DISK_WRITABLE))
+                    return diskstatus::WriteProtected;
+            }
         }
         return status;
     }

@@ -6,8 +6,10 @@
 # by tbimage's library with the real floppy drive code (tests/drives/vm_drive_check.cpp, which
 # counts the statuses), a write-protected drive and an empty one are tried, and tbimage itself
 # captures and restores a 1.44 MB diskette on the serial console, its terminal, with Enter
-# typed from here at each prompt. Out here the diskettes are compared byte for byte. The
-# machines run side by side.
+# typed from here at each prompt: onto a blank diskette, onto the write-protected source (the
+# diskette is changed for a writable one at the prompt), and onto a diskette that is taken out
+# during the pass (another is put in at the prompt). Out here the diskettes are compared byte
+# for byte. The machines run side by side.
 #
 # Usage: scripts/vm-floppy-test.sh <work folder>
 # The kernel is downloaded once into the work folder (apt-get download, unpacked there, not
@@ -162,6 +164,10 @@ case $case in
     echo "== tbimage disk.lis a 1"
     setsid -c tbimage disk.lis a 1 </dev/ttyS0 >/dev/ttyS0 2>&1
     echo "tbimage-exit: $?"
+    tbcrush x disk.lis >/dev/null 2>&1
+    echo "== tbimage disk.lis b 1 again"
+    setsid -c tbimage disk.lis b 1 </dev/ttyS0 >/dev/ttyS0 2>&1
+    echo "tbimage-exit: $?"
     ;;
   guard)
     head -c 1474560 /dev/zero >disk.img
@@ -191,6 +197,7 @@ head -c 1474560 /dev/zero >"$disks/guard-protected.img"
 head -c 1474560 /dev/zero >"$disks/tty-blank.img"
 cp "$disks/hd-source.img" "$disks/tty-source.img"
 head -c 1474560 /dev/zero >"$disks/tty-swap.img"
+head -c 1474560 /dev/zero >"$disks/tty-swap2.img"
 
 # --- the machines, side by side ----------------------------------------------------------------
 boot() {  # boot <case> <serial> <drive options...>
@@ -251,6 +258,16 @@ if shown "== tbimage disk.lis a 1" "Insert Disk and press ENTER"; then
   sleep 1
   enter
 fi
+# Onto B again, whose diskette is taken out during the pass and another put in at the prompt.
+if shown "== tbimage disk.lis b 1 again" "press ENTER to confirm"; then enter; fi
+if shown "== tbimage disk.lis b 1 again" "Restoring data to Disk"; then
+  echo "eject -f floppy1" >&4
+fi
+if shown "== tbimage disk.lis b 1 again" "Insert Disk and press ENTER"; then
+  echo "change floppy1 $disks/tty-swap2.img raw read-write" >&4
+  sleep 1
+  enter
+fi
 exec 3>&- 4>&-
 for p in "${pids[@]}"; do wait "$p" || true; done
 kill "$reader" "$monitor" 2>/dev/null || true
@@ -291,13 +308,13 @@ for c in hd dd ed; do
   check "$label restored diskette equals the source byte for byte" \
     cmp -s "$disks/$c-source.img" "$disks/$c-blank.img"
 done
-echo "--- tbimage itself on the serial console: HD from A to archive, onto blank B, onto A"
+echo "--- tbimage itself on the serial console: HD from A into an archive, onto B, onto A, onto B"
 # The console's text without its escape sequences.
 tty=$(tr -d '\r' <"$work/tty.log" | sed 's/\x1b\[[0-9;?]*[A-Za-z]//g')
 exits=$(grep -ao 'tbimage-exit: [0-9]*' <<<"$tty" | tr '\n' ' ')
 echo "  exit codes: ${exits:-none}"
 check "tbimage's capture and restores each ended with 3" \
-  test "$exits" = "tbimage-exit: 3 tbimage-exit: 3 tbimage-exit: 3 "
+  test "$exits" = "tbimage-exit: 3 tbimage-exit: 3 tbimage-exit: 3 tbimage-exit: 3 "
 check "tbimage showed the probes' 80 tracks" grep -aq 'MAX_Tracks : 80 ' <<<"$tty"
 check "tbimage showed the probes' 18 sectors" grep -aq 'MAX_Sectors: 18 ' <<<"$tty"
 check "tbimage's capture read the diskette byte for byte" \
@@ -311,6 +328,10 @@ check "the diskette put in its place got the image byte for byte" \
   cmp -s "$disks/hd-source.img" "$disks/tty-swap.img"
 check "the write-protected source stayed as it was" \
   cmp -s "$disks/hd-source.img" "$disks/tty-source.img"
+check "taking B's diskette out during the pass gave \"No Disk in Drive\"" \
+  grep -aq 'No Disk in Drive' <<<"$(sed -n '/== tbimage disk.lis b 1 again/,$p' <<<"$tty")"
+check "the diskette put in then got the image byte for byte" \
+  cmp -s "$disks/hd-source.img" "$disks/tty-swap2.img"
 
 echo "--- write-protected drive A, empty drive B"
 report guard "restore a disk.lis 1 ex" | sed 's/^/  restore onto protected A: /'
