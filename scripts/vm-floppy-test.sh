@@ -218,7 +218,8 @@ for c in hd dd ed; do
   types=()
   [ "$c" = ed ] && types=(-global isa-fdc.fdtypeA=288 -global isa-fdc.fdtypeB=288)
   # shellcheck disable=SC2046
-  boot "$c" "file:$work/$c.log" "${types[@]}" $(floppy 0 "$disks/$c-source.img") $(floppy 1 "$disks/$c-blank.img") &
+  boot "$c" "file:$work/$c.log" "${types[@]}" \
+    $(floppy 0 "$disks/$c-source.img") $(floppy 1 "$disks/$c-blank.img") &
   pids+=($!)
 done
 # shellcheck disable=SC2046
@@ -340,7 +341,8 @@ check "protected drive gave the write-protection prompt" \
   said guard "restore a disk.lis 1 ex" "shown: Disk write protected"
 check "protected drive's restore ended with 1 on Esc" \
   said guard "restore a disk.lis 1 ex" "exit: 1"
-check "protected diskette left unchanged" cmp -s "$disks/guard-protected.img" <(head -c 1474560 /dev/zero)
+check "protected diskette left unchanged" \
+  cmp -s "$disks/guard-protected.img" <(head -c 1474560 /dev/zero)
 check "empty drive gave \"No Disk in Drive\"" \
   said guard "capture b disk.lis ex" "shown: No Disk in Drive"
 check "empty drive's capture ended with 1 on Esc" said guard "capture b disk.lis ex" "exit: 1"
