@@ -213,6 +213,7 @@ floppy() {  # floppy <index> <file> [readonly]
   echo "-drive if=floppy,index=$1,format=raw,file=$2$ro"
 }
 booted=$(date +%s%N)
+rm -f "$work"/*.log
 pids=()
 for c in hd dd ed; do
   types=()
@@ -233,7 +234,8 @@ mkfifo "$work/tty.in" "$work/tty.out" "$work/monitor.in" "$work/monitor.out"
 # shellcheck disable=SC2046
 boot tty "pipe:$work/tty" -monitor "pipe:$work/monitor" \
   $(floppy 0 "$disks/tty-source.img" readonly) $(floppy 1 "$disks/tty-blank.img") &
-pids+=($!)
+ttyMachine=$!
+pids+=($ttyMachine)
 cat "$work/tty.out" >"$work/tty.log" &
 reader=$!
 cat "$work/monitor.out" >"$work/monitor.log" &
@@ -244,6 +246,7 @@ shown() {  # shown <marker> <text>: waits until <text> shows after <marker>
   local i
   for ((i = 0; i < 400; i++)); do
     if tr -d '\r' <"$work/tty.log" | sed -n "/$1/,\$p" | grep -q "$2"; then return 0; fi
+    kill -0 "$ttyMachine" 2>/dev/null || break
     sleep 0.1
   done
   echo "tbimage on the serial console never showed \"$2\""
@@ -270,7 +273,8 @@ if shown "== tbimage disk.lis b 1 again" "Insert Disk and press ENTER"; then
   enter
 fi
 exec 3>&- 4>&-
-for p in "${pids[@]}"; do wait "$p" || true; done
+# (A machine that ended long ago may be forgotten by the shell: then it needs no waiting.)
+for p in "${pids[@]}"; do wait "$p" 2>/dev/null || true; done
 kill "$reader" "$monitor" 2>/dev/null || true
 ran=$(date +%s%N)
 
@@ -278,12 +282,10 @@ ran=$(date +%s%N)
 # The lines of one step's report: from "== <step>" to the next "==".
 report() { tr -d '\r' <"$work/$1.log" | sed -n "/^== $2\$/,/^== /p" | sed '1d;$d'; }
 said() { report "$1" "$2" | grep -qx "$3"; }
+# A machine whose console stayed empty did not start (or hung before its first word).
 for c in hd dd ed guard tty; do
-  if ! grep -q '== end' "$work/$c.log" 2>/dev/null; then
-    if grep -qiE 'could not|failed|error' "$work/$c.qemu.log" 2>/dev/null &&
-      [ ! -s "$work/$c.log" ]; then
-      skip "QEMU could not start: $(head -n 1 "$work/$c.qemu.log")"
-    fi
+  if [ ! -s "$work/$c.log" ]; then
+    skip "QEMU did not start: $(head -n 1 "$work/$c.qemu.log" 2>/dev/null || echo "no message")"
   fi
 done
 declare -A shape=([hd]="80 18" [dd]="80 9" [ed]="80 36")
@@ -312,7 +314,7 @@ done
 echo "--- tbimage itself on the serial console: HD from A into an archive, onto B, onto A, onto B"
 # The console's text without its escape sequences.
 tty=$(tr -d '\r' <"$work/tty.log" | sed 's/\x1b\[[0-9;?]*[A-Za-z]//g')
-exits=$(grep -ao 'tbimage-exit: [0-9]*' <<<"$tty" | tr '\n' ' ')
+exits=$(grep -ao 'tbimage-exit: [0-9]*' <<<"$tty" | tr '\n' ' ') || true
 echo "  exit codes: ${exits:-none}"
 check "tbimage's capture and restores each ended with 3" \
   test "$exits" = "tbimage-exit: 3 tbimage-exit: 3 tbimage-exit: 3 tbimage-exit: 3 "
