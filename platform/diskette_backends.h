@@ -11,7 +11,8 @@ namespace tb::diskette_detail {
 
 // A regular file (or nothing at the path) as a virtual diskette.
 std::unique_ptr<DisketteDrive> makeFileDiskette(const std::string& path);
-// A Linux floppy device: raw controller commands, else FDSETPRM and plain transfers.
+// A Linux floppy device: raw controller commands, else plain transfers in the geometry that
+// the driver found.
 std::unique_ptr<DisketteDrive> makeFloppyDiskette(const std::string& path);
 // Any other block device: sectors by LBA over its capacity.
 std::unique_ptr<DisketteDrive> makeBlockDiskette(const std::string& path);

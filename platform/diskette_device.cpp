@@ -1,6 +1,7 @@
 // Diskette drives on real devices: a Linux floppy device driven by raw controller commands
-// (FDRAWCMD), falling back to FDSETPRM and plain reads and writes where the kernel was built
-// without raw commands, and any other block device (a USB floppy drive) by LBA.
+// (FDRAWCMD), falling back to plain reads and writes in the geometry the driver found
+// (FDGETPRM) where the kernel was built without raw commands, and any other block device (a
+// USB floppy drive) by LBA.
 #include <fcntl.h>
 #include <linux/fd.h>
 #include <linux/fs.h>
@@ -11,7 +12,9 @@
 
 #include <array>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 
 #include "platform/diskette_backends.h"
 
@@ -45,7 +48,17 @@ public:
         if (::ioctl(fd_, BLKROGET, &ro) == 0 && ro) readOnly_ = true;
         std::uint64_t bytes = 0;
         format_.reset();
-        if (::ioctl(fd_, BLKGETSIZE64, &bytes) == 0) format_ = formatForSize(bytes);
+        if (::ioctl(fd_, BLKGETSIZE64, &bytes) == 0) {
+            // A capacity of nothing is a device without a medium that still opens (a loop
+            // device with no file behind it, some card readers): no diskette, not an
+            // unformatted one.
+            if (bytes == 0) {
+                closeDevice();
+                openError_ = ENOMEDIUM;
+                return diskstatus::Ok;
+            }
+            format_ = formatForSize(bytes);
+        }
         return diskstatus::Ok;
     }
 
@@ -64,9 +77,16 @@ private:
         }
         if (!format_) return diskstatus::MediaUnknown;
         if (!transferFits(*format_, track, head, sector, count)) return diskstatus::SectorNotFound;
-        if (kind == Transfer::Write && readOnly_) return diskstatus::WriteProtected;
-        return transferAt(fd_, kind, *sectorOffset(*format_, track, head, sector), data,
-                          static_cast<std::size_t>(count) * kSectorBytes, Sync::Yes);
+        std::uint8_t status =
+            kind == Transfer::Write && readOnly_
+                ? diskstatus::WriteProtected
+                : transferAt(fd_, kind, *sectorOffset(*format_, track, head, sector), data,
+                             static_cast<std::size_t>(count) * kSectorBytes, Sync::Yes);
+        // A diskette that cannot be written or is gone is let go of: the user changes it at
+        // the prompt that follows, and the next transfer opens the device again, so that the
+        // kernel looks at the new medium (its capacity and write protection) without a reset.
+        if (status == diskstatus::WriteProtected || status == diskstatus::NotReady) closeDevice();
+        return status;
     }
 
     std::string path_;
@@ -75,6 +95,37 @@ private:
     bool readOnly_ = false;
     std::optional<MediumFormat> format_;
 };
+
+// Reads or writes whole sectors between the open device (O_DIRECT) and `data`, through a
+// buffer aligned as direct transfers need. Past the page cache, each transfer asks the driver
+// for exactly these sectors: through the cache, a read fetches whole pages and more ahead, so a
+// sector that is not on the diskette (the probes look for them) or is damaged fails reads of
+// its neighbours too, each after the driver's retries, and a changed diskette can be answered
+// from the cache of the previous one. A Verify reads and drops the data.
+std::uint8_t directTransferAt(int fd, Transfer kind, std::uint64_t offset, std::uint8_t* data,
+                              std::size_t bytes) {
+    constexpr std::size_t kAlign = 4096;
+    const std::size_t room = (bytes + kAlign - 1) / kAlign * kAlign;
+    std::unique_ptr<std::uint8_t, decltype(&std::free)> buffer(
+        static_cast<std::uint8_t*>(std::aligned_alloc(kAlign, room)), &std::free);
+    if (!buffer) return diskstatus::DmaOverrun;  // no memory for the transfer
+    if (kind == Transfer::Write) std::memcpy(buffer.get(), data, bytes);
+    std::size_t done = 0;
+    while (done < bytes) {
+        off_t at = static_cast<off_t>(offset + done);
+        ssize_t n = kind == Transfer::Write ? ::pwrite(fd, buffer.get() + done, bytes - done, at)
+                                            : ::pread(fd, buffer.get() + done, bytes - done, at);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            if (kind == Transfer::Read) std::memcpy(data, buffer.get(), done);
+            return statusForErrno(errno, kind);
+        }
+        if (n == 0) return diskstatus::SectorNotFound;
+        done += static_cast<std::size_t>(n);
+    }
+    if (kind == Transfer::Read) std::memcpy(data, buffer.get(), bytes);
+    return diskstatus::Ok;
+}
 
 // ---------------------------------------------------------------------------------------------
 // A Linux floppy device (/dev/fd0, /dev/fd1).
@@ -88,9 +139,10 @@ public:
         rate_ = -1;
         plainFormat_.reset();
         // O_NONBLOCK lets the device open without a diskette; the transfers then tell.
-        fd_ = ::open(path_.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+        // O_DIRECT keeps the plain transfers out of the page cache (see directTransferAt).
+        fd_ = ::open(path_.c_str(), O_RDWR | O_NONBLOCK | O_DIRECT | O_CLOEXEC);
         if (fd_ < 0 && (errno == EROFS || errno == EACCES))
-            fd_ = ::open(path_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+            fd_ = ::open(path_.c_str(), O_RDONLY | O_NONBLOCK | O_DIRECT | O_CLOEXEC);
         if (fd_ < 0) return statusForErrno(errno, Transfer::Read);
         struct stat st {};
         if (::fstat(fd_, &st) == 0) unit_ = minor(st.st_rdev) & 3;
@@ -117,13 +169,22 @@ private:
             std::uint8_t status = reset();
             if (fd_ < 0) return status;
         }
-        if (!rawUnavailable_) {
-            int err = 0;
-            std::uint8_t status = rawTransfer(kind, track, head, sector, count, data, err);
-            if (err != EOPNOTSUPP && err != ENOTTY && err != EINVAL) return status;
+        std::uint8_t status = diskstatus::Ok;
+        int err = EOPNOTSUPP;
+        if (!rawUnavailable_) status = rawTransfer(kind, track, head, sector, count, data, err);
+        if (err == EOPNOTSUPP || err == ENOTTY || err == EINVAL) {
             rawUnavailable_ = true;  // this kernel has no raw commands: plain transfers
+            status = plainTransferAt(kind, track, head, sector, count, data);
         }
-        return plainTransferAt(kind, track, head, sector, count, data);
+        // A diskette that cannot be written or is gone is let go of: the user changes it at
+        // the prompt that follows and the pass starts again without a reset, so the next
+        // transfer opens the device again, and the driver looks at the new diskette then.
+        if (status == diskstatus::WriteProtected || status == diskstatus::NotReady) {
+            closeDevice();
+            rate_ = -1;
+            plainFormat_.reset();
+        }
+        return status;
     }
 
     // One raw command at a given rate. `err` is the ioctl's errno (0 when it ran).
@@ -184,8 +245,8 @@ private:
         return first;
     }
 
-    // Without raw commands: the driver's own geometry for this diskette, widened so that the
-    // probes can look past it, then plain transfers at the sector's byte offset.
+    // Without raw commands: the driver's own geometry for this diskette, then plain transfers
+    // at the sector's byte offset.
     std::uint8_t plainTransferAt(Transfer kind, int track, int head, int sector, int count,
                                  std::uint8_t* data) {
         if (!plainFormat_) {
@@ -194,33 +255,39 @@ private:
         }
         if (!transferFits(*plainFormat_, track, head, sector, count))
             return diskstatus::SectorNotFound;
-        if (kind == Transfer::Write) {
+        std::uint8_t status =
+            directTransferAt(fd_, kind, *sectorOffset(*plainFormat_, track, head, sector), data,
+                             static_cast<std::size_t>(count) * kSectorBytes);
+        // A diskette taken out, or a write refused as write-protected, is only an I/O error
+        // here; the driver, asked afresh, tells which. (Asked before the write, it would answer
+        // what it knew of the diskette that was in the drive when it last looked.)
+        if (status != diskstatus::Ok && status != diskstatus::SectorNotFound) {
             floppy_drive_struct drive{};
-            if (::ioctl(fd_, FDPOLLDRVSTAT, &drive) == 0 && !(drive.flags & FD_DISK_WRITABLE))
-                return diskstatus::WriteProtected;
+            if (::ioctl(fd_, FDPOLLDRVSTAT, &drive) == 0) {
+                if (drive.flags & FD_DISK_CHANGED) return diskstatus::NotReady;
+                if (kind == Transfer::Write && !(drive.flags & FD_DISK_WRITABLE))
+                    return diskstatus::WriteProtected;
+            }
         }
-        return transferAt(fd_, kind, *sectorOffset(*plainFormat_, track, head, sector), data,
-                          static_cast<std::size_t>(count) * kSectorBytes, Sync::Yes);
+        return status;
     }
 
     std::uint8_t learnPlainFormat() {
         // A first read lets the driver detect the diskette's format.
         std::array<std::uint8_t, kSectorBytes> first{};
-        if (::pread(fd_, first.data(), first.size(), 0) < 0 &&
-            statusForErrno(errno, Transfer::Read) == diskstatus::NotReady)
+        if (directTransferAt(fd_, Transfer::Read, 0, first.data(), first.size()) ==
+            diskstatus::NotReady)
             return diskstatus::NotReady;
         floppy_struct params{};
         if (::ioctl(fd_, FDGETPRM, &params) != 0) return statusForErrno(errno, Transfer::Read);
-        if (params.sect == 0 || params.head == 0) return diskstatus::MediaUnknown;
-        // Room for the track and sector probes: extra tracks up to what the drive can seek and
-        // extra sectors up to the densest format of this data rate. Sectors that are not on
-        // the diskette then fail as the probes expect instead of reading the next track.
-        const bool doubleStep = params.stretch & FD_STRETCH;
-        const int rate = params.rate & 0x03;
-        params.track = doubleStep ? 42 : 84;
-        params.sect = rate == 3 ? 36 : rate == 0 ? 21 : 10;
-        params.size = params.track * params.head * params.sect;
-        if (::ioctl(fd_, FDSETPRM, &params) != 0) return statusForErrno(errno, Transfer::Read);
+        if (params.sect == 0 || params.head == 0 || params.track == 0)
+            return diskstatus::MediaUnknown;
+        // The format the driver found on the diskette, as it is: addresses beyond it are not
+        // found, which ends the probes there. Widening it (FDSETPRM) so that the probes could
+        // look past it misleads them: the driver reads whole tracks into a buffer of its own,
+        // and a controller that ends such a read at the track's last sector without an error
+        // leaves the sectors past it looking read; an emulated drive also reads one track past
+        // the last. The probes then counted 21 sectors and 81 tracks on a 1.44 MB diskette.
         plainFormat_ = MediumFormat{static_cast<int>(params.track), static_cast<int>(params.head),
                                     static_cast<int>(params.sect)};
         return diskstatus::Ok;

@@ -1,0 +1,359 @@
+#!/usr/bin/env bash
+# The floppy drive on a real kernel: boots Debian's kernel in QEMU, whose PC floppy controller
+# Linux's floppy driver drives as it drives a real one, with an initramfs made of busybox, the
+# kernel's floppy module and the suite's programs linked statically. In there diskettes of
+# 1.44 MB, 720 KB and 2.88 MB are captured from drive A and restored onto blank ones in drive B
+# by tbimage's library with the real floppy drive code (tests/drives/vm_drive_check.cpp, which
+# counts the statuses), a write-protected drive and an empty one are tried, and tbimage itself
+# captures and restores a 1.44 MB diskette on the serial console, its terminal, with Enter
+# typed from here at each prompt: onto a blank diskette, onto the write-protected source (the
+# diskette is changed for a writable one at the prompt), and onto a diskette that is taken out
+# during the pass (another is put in at the prompt). Out here the diskettes are compared byte
+# for byte. The machines run side by side.
+#
+# Usage: scripts/vm-floppy-test.sh <work folder>
+# The kernel is downloaded once into the work folder (apt-get download, unpacked there, not
+# installed), so are the static programs built (a build folder of their own).
+# Ends with 0 when every check passed, 1 when one failed, 77 when the test cannot run here
+# (no QEMU, no static busybox, no kernel package), each with a line that says why.
+set -euo pipefail
+export LC_ALL=C
+
+if [ $# -ne 1 ]; then
+  echo "usage: $0 <work folder>" >&2
+  exit 2
+fi
+root=$(cd "$(dirname "$0")/.." && pwd)
+mkdir -p "$1"
+work=$(cd "$1" && pwd)
+started=$(date +%s%N)
+
+skip() {
+  echo "SKIPPED: the floppy drive in a virtual machine was not tried: $*"
+  exit 77
+}
+failures=0
+check() {  # check <description> <command...>: counts a failure, goes on
+  local what=$1
+  shift
+  if "$@"; then echo "ok: $what"; else echo "FAILED: $what"; failures=$((failures + 1)); fi
+}
+
+# --- what the machine needs of this one -------------------------------------------------------
+qemu=$(command -v qemu-system-x86_64) || skip "qemu-system-x86_64 is missing (qemu-system-x86)"
+busybox=""
+for b in /bin/busybox /usr/bin/busybox; do
+  if [ -x "$b" ] && ! ldd "$b" >/dev/null 2>&1; then busybox=$b; break; fi
+done
+[ -n "$busybox" ] || skip "no statically linked busybox (busybox-static)"
+# The machines are emulated (TCG), which boots them in a few seconds everywhere. KVM is faster
+# where it works, but where this machine is itself virtual it may hang the guest at its first
+# instructions: TARNBOX_VM_ACCEL=kvm asks for it.
+accel=${TARNBOX_VM_ACCEL:-tcg}
+
+# --- Debian's kernel and its floppy module, unpacked here --------------------------------------
+kernel=$work/kernel
+if [ ! -f "$kernel/ready" ]; then
+  rm -rf "$kernel"
+  mkdir -p "$kernel"
+  package=$(apt-cache depends linux-image-amd64 2>/dev/null |
+    sed -n 's/^ *Depends: \(linux-image-[0-9][^ ]*\)$/\1/p' | head -n 1)
+  [ -n "$package" ] || skip "apt knows no linux-image-amd64 (apt-get update?)"
+  if ! (cd "$kernel" && apt-get download "$package") >"$kernel/download.log" 2>&1; then
+    skip "apt-get download $package failed: $(tail -n 1 "$kernel/download.log")"
+  fi
+  deb=$(ls "$kernel"/*.deb)
+  dpkg-deb --fsys-tarfile "$deb" | tar -t >"$kernel/contents"
+  # Only the kernel and the modules that the floppy module needs are unpacked.
+  # Only the kernel and the modules that the floppy module needs are unpacked; a module's
+  # needs ("depends=" in its .modinfo) are loaded before it.
+  pending="floppy"
+  seen=" "
+  : >"$kernel/modules"
+  while [ -n "${pending// /}" ]; do
+    set -- $pending
+    name=$1
+    shift
+    pending="$*"
+    case $seen in *" $name "*) continue ;; esac
+    seen="$seen$name "
+    path=$(grep -E "/kernel/.*/${name//_/[_-]}\.ko(\.xz|\.zst|\.gz)?$" "$kernel/contents" |
+      head -n 1) || true
+    [ -n "$path" ] || skip "$package has no module $name"
+    dpkg-deb --fsys-tarfile "$deb" | tar -x -C "$kernel" "$path"
+    case $path in
+      *.xz) xz -d "$kernel/$path" ;;
+      *.zst) zstd -q -d --rm "$kernel/$path" ;;
+      *.gz) gzip -d "$kernel/$path" ;;
+    esac
+    file=$kernel/${path%.*z*}
+    [ -f "$file" ] || file=$kernel/$path
+    printf '%s\n%s' "$file" "$(cat "$kernel/modules")" >"$kernel/modules"
+    deps=$(tr '\0' '\n' <"$file" | sed -n 's/^depends=//p' | head -n 1 | tr ',' ' ')
+    pending="$pending $deps"
+  done
+  vmlinuz=$(grep -E '^\./boot/vmlinuz-' "$kernel/contents" | head -n 1)
+  dpkg-deb --fsys-tarfile "$deb" | tar -x -C "$kernel" "$vmlinuz"
+  mv "$kernel/$vmlinuz" "$kernel/vmlinuz"
+  echo "$package" >"$kernel/package"
+  rm -f "$deb" "$kernel/contents"
+  touch "$kernel/ready"
+fi
+echo "kernel: $(cat "$kernel/package"), accelerator: $accel"
+
+# --- the suite's programs, linked statically ---------------------------------------------------
+static=$work/static
+lib() { "${CXX:-c++}" -print-file-name="$1"; }
+cmake -S "$root" -B "$static" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+  -DCMAKE_INTERPROCEDURAL_OPTIMIZATION=OFF -DCMAKE_EXE_LINKER_FLAGS=-static \
+  -DCURSES_CURSES_LIBRARY="$(lib libncursesw.a)" -DCURSES_NCURSES_LIBRARY="$(lib libncursesw.a)" \
+  -DCURSES_FORM_LIBRARY="$(lib libformw.a)" -DCURSES_EXTRA_LIBRARY="$(lib libtinfo.a)" \
+  >"$work/static-configure.log" 2>&1 || { tail -n 20 "$work/static-configure.log"; exit 1; }
+cmake --build "$static" --target tbcrush tbimage tb_vm_drive_check >"$work/static-build.log" 2>&1 ||
+  { tail -n 20 "$work/static-build.log"; exit 1; }
+check="$static/tests/tb_vm_drive_check"
+
+# --- the initramfs -----------------------------------------------------------------------------
+stage=$work/initramfs
+rm -rf "$stage"
+mkdir -p "$stage"/{bin,dev,proc,sys,tmp,modules}
+cp "$busybox" "$stage/bin/busybox"
+strip -o "$stage/bin/tbcrush" "$static/bin/tbcrush"
+strip -o "$stage/bin/tbimage" "$static/bin/tbimage"
+terminfo=$(find /lib/terminfo /usr/share/terminfo -name linux -path '*/l/*' 2>/dev/null | head -n 1)
+[ -n "$terminfo" ] || skip "no terminfo entry for TERM=linux (ncurses-base)"
+mkdir -p "$stage/terminfo/l"
+cp "$terminfo" "$stage/terminfo/l/linux"
+strip -o "$stage/bin/tb_vm_drive_check" "$check"
+while IFS= read -r m; do
+  [ -n "$m" ] || continue
+  cp "$m" "$stage/modules/"
+  basename "$m" >>"$stage/modules/order"
+done <"$kernel/modules"
+cat >"$stage/init" <<'EOF'
+#!/bin/busybox sh
+/bin/busybox --install -s /bin
+export PATH=/bin TARNBOX_TIME_SCALE=0 TARNBOX_SOUND=off
+mount -t proc proc /proc
+mount -t sysfs sys /sys
+mount -t devtmpfs dev /dev
+for m in $(cat /modules/order); do insmod "/modules/$m" || echo "insmod $m failed"; done
+case=$(sed -n 's/.*tbcase=\([a-z]*\).*/\1/p' /proc/cmdline)
+mkdir -p /tmp/w
+cd /tmp/w
+step() { echo "== $*"; tb_vm_drive_check "$@"; }
+case $case in
+  hd | dd | ed)
+    step capture a disk.lis
+    tbcrush x disk.lis >/dev/null 2>&1
+    echo "image: $(sha256sum disk.img 2>/dev/null | cut -d ' ' -f 1)"
+    step restore b disk.lis 1
+    ;;
+  tty)
+    stty -F /dev/ttyS0 rows 25 cols 80
+    export TERM=linux TERMINFO=/terminfo
+    echo "== tbimage a disk.lis"
+    setsid -c tbimage a disk.lis </dev/ttyS0 >/dev/ttyS0 2>&1
+    echo "tbimage-exit: $?"
+    tbcrush x disk.lis >/dev/null 2>&1
+    echo "image: $(sha256sum disk.img 2>/dev/null | cut -d ' ' -f 1)"
+    echo "== tbimage disk.lis b 1"
+    setsid -c tbimage disk.lis b 1 </dev/ttyS0 >/dev/ttyS0 2>&1
+    echo "tbimage-exit: $?"
+    tbcrush x disk.lis >/dev/null 2>&1
+    echo "== tbimage disk.lis a 1"
+    setsid -c tbimage disk.lis a 1 </dev/ttyS0 >/dev/ttyS0 2>&1
+    echo "tbimage-exit: $?"
+    tbcrush x disk.lis >/dev/null 2>&1
+    echo "== tbimage disk.lis b 1 again"
+    setsid -c tbimage disk.lis b 1 </dev/ttyS0 >/dev/ttyS0 2>&1
+    echo "tbimage-exit: $?"
+    ;;
+  guard)
+    head -c 1474560 /dev/zero >disk.img
+    step restore a disk.lis 1 ex
+    step capture b disk.lis ex
+    ;;
+esac
+echo "== end"
+sync
+poweroff -f
+EOF
+chmod +x "$stage/init"
+(cd "$stage" && find . | "$busybox" cpio -o -H newc 2>/dev/null) | gzip -1 >"$work/initramfs.gz"
+
+# --- the diskettes -----------------------------------------------------------------------------
+disks=$work/diskettes
+rm -rf "$disks"
+mkdir -p "$disks"
+declare -A size=([hd]=1474560 [dd]=737280 [ed]=2949120)
+seed=1
+for c in hd dd ed; do
+  "$check" pattern "${size[$c]}" "$seed" >"$disks/$c-source.img"
+  head -c "${size[$c]}" /dev/zero >"$disks/$c-blank.img"
+  seed=$((seed + 1))
+done
+head -c 1474560 /dev/zero >"$disks/guard-protected.img"
+head -c 1474560 /dev/zero >"$disks/tty-blank.img"
+cp "$disks/hd-source.img" "$disks/tty-source.img"
+head -c 1474560 /dev/zero >"$disks/tty-swap.img"
+head -c 1474560 /dev/zero >"$disks/tty-swap2.img"
+
+# --- the machines, side by side ----------------------------------------------------------------
+boot() {  # boot <case> <serial> <drive options...>
+  local c=$1 serial=$2
+  shift 2
+  timeout 60 "$qemu" -nodefaults -no-reboot -accel "$accel" -m 256 -display none \
+    -serial "$serial" -kernel "$kernel/vmlinuz" -initrd "$work/initramfs.gz" \
+    -append "console=ttyS0 quiet edd=off panic=-1 tbcase=$c" "$@" >"$work/$c.qemu.log" 2>&1
+}
+floppy() {  # floppy <index> <file> [readonly]
+  local ro=""
+  [ "${3-}" = readonly ] && ro=",readonly=on"
+  echo "-drive if=floppy,index=$1,format=raw,file=$2$ro"
+}
+booted=$(date +%s%N)
+rm -f "$work"/*.log
+pids=()
+for c in hd dd ed; do
+  types=()
+  [ "$c" = ed ] && types=(-global isa-fdc.fdtypeA=288 -global isa-fdc.fdtypeB=288)
+  # shellcheck disable=SC2046
+  boot "$c" "file:$work/$c.log" "${types[@]}" \
+    $(floppy 0 "$disks/$c-source.img") $(floppy 1 "$disks/$c-blank.img") &
+  pids+=($!)
+done
+# shellcheck disable=SC2046
+boot guard "file:$work/guard.log" $(floppy 0 "$disks/guard-protected.img" readonly) \
+  -drive if=floppy,index=1 &
+pids+=($!)
+# tbimage itself on the serial console, which is its terminal: the keys come from here, each
+# typed when its prompt shows.
+rm -f "$work/tty.in" "$work/tty.out" "$work/monitor.in" "$work/monitor.out"
+mkfifo "$work/tty.in" "$work/tty.out" "$work/monitor.in" "$work/monitor.out"
+# shellcheck disable=SC2046
+boot tty "pipe:$work/tty" -monitor "pipe:$work/monitor" \
+  $(floppy 0 "$disks/tty-source.img" readonly) $(floppy 1 "$disks/tty-blank.img") &
+ttyMachine=$!
+pids+=($ttyMachine)
+cat "$work/tty.out" >"$work/tty.log" &
+reader=$!
+cat "$work/monitor.out" >"$work/monitor.log" &
+monitor=$!
+exec 3<>"$work/tty.in"  # read and write: opening never waits for QEMU
+exec 4<>"$work/monitor.in"
+shown() {  # shown <marker> <text>: waits until <text> shows after <marker>
+  local i
+  for ((i = 0; i < 400; i++)); do
+    if tr -d '\r' <"$work/tty.log" | sed -n "/$1/,\$p" | grep -q "$2"; then return 0; fi
+    kill -0 "$ttyMachine" 2>/dev/null || break
+    sleep 0.1
+  done
+  echo "tbimage on the serial console never showed \"$2\""
+  return 1
+}
+enter() { printf '\r' >&3; }
+if shown "== tbimage a disk.lis" "OPERATION PANEL"; then enter; fi
+if shown "== tbimage disk.lis b 1" "press ENTER to confirm"; then enter; fi
+# Onto the write-protected source in A: at the prompt the user puts a writable blank in.
+if shown "== tbimage disk.lis a 1" "press ENTER to confirm"; then enter; fi
+if shown "== tbimage disk.lis a 1" "Insert Disk and press ENTER"; then
+  echo "change floppy0 $disks/tty-swap.img raw read-write" >&4
+  sleep 1
+  enter
+fi
+# Onto B again, whose diskette is taken out during the pass and another put in at the prompt.
+if shown "== tbimage disk.lis b 1 again" "press ENTER to confirm"; then enter; fi
+if shown "== tbimage disk.lis b 1 again" "Restoring data to Disk"; then
+  echo "eject -f floppy1" >&4
+fi
+if shown "== tbimage disk.lis b 1 again" "Insert Disk and press ENTER"; then
+  echo "change floppy1 $disks/tty-swap2.img raw read-write" >&4
+  sleep 1
+  enter
+fi
+exec 3>&- 4>&-
+# (A machine that ended long ago may be forgotten by the shell: then it needs no waiting.)
+for p in "${pids[@]}"; do wait "$p" 2>/dev/null || true; done
+kill "$reader" "$monitor" 2>/dev/null || true
+ran=$(date +%s%N)
+
+# --- what came out -----------------------------------------------------------------------------
+# The lines of one step's report: from "== <step>" to the next "==".
+report() { tr -d '\r' <"$work/$1.log" | sed -n "/^== $2\$/,/^== /p" | sed '1d;$d'; }
+said() { report "$1" "$2" | grep -qx "$3"; }
+# A machine whose console stayed empty did not start (or hung before its first word).
+for c in hd dd ed guard tty; do
+  if [ ! -s "$work/$c.log" ]; then
+    skip "QEMU did not start: $(head -n 1 "$work/$c.qemu.log" 2>/dev/null || echo "no message")"
+  fi
+done
+declare -A shape=([hd]="80 18" [dd]="80 9" [ed]="80 36")
+for c in hd dd ed; do
+  label=${c^^}
+  set -- ${shape[$c]}
+  echo "--- $label: ${size[$c]} bytes, $1 tracks of $2 sectors"
+  report "$c" "capture a disk.lis" | sed 's/^/  capture from A: /'
+  report "$c" "restore b disk.lis 1" | sed 's/^/  restore onto B: /'
+  check "$label probes found $1 tracks" said "$c" "capture a disk.lis" "probe: MAX_Tracks : $1 *"
+  check "$label probes found $2 sectors" said "$c" "capture a disk.lis" "probe: MAX_Sectors: $2 *"
+  if [ "$("$check" geometry "${size[$c]}")" = none ]; then
+    # tbimage keeps no image that its image-size table cannot give a geometry for.
+    echo "  ($label: tbimage has no geometry for an image of ${size[$c]} bytes: not captured)"
+    check "$label capture refused with 1" said "$c" "capture a disk.lis" "exit: 1"
+    continue
+  fi
+  check "$label capture ended with 3" said "$c" "capture a disk.lis" "exit: 3"
+  check "$label capture read the diskette byte for byte" \
+    grep -qx "image: $(sha256sum "$disks/$c-source.img" | cut -d ' ' -f 1)" \
+    <(tr -d '\r' <"$work/$c.log")
+  check "$label restore ended with 3" said "$c" "restore b disk.lis 1" "exit: 3"
+  check "$label restored diskette equals the source byte for byte" \
+    cmp -s "$disks/$c-source.img" "$disks/$c-blank.img"
+done
+echo "--- tbimage itself on the serial console: HD from A into an archive, onto B, onto A, onto B"
+# The console's text without its escape sequences.
+tty=$(tr -d '\r' <"$work/tty.log" | sed 's/\x1b\[[0-9;?]*[A-Za-z]//g')
+exits=$(grep -ao 'tbimage-exit: [0-9]*' <<<"$tty" | tr '\n' ' ') || true
+echo "  exit codes: ${exits:-none}"
+check "tbimage's capture and restores each ended with 3" \
+  test "$exits" = "tbimage-exit: 3 tbimage-exit: 3 tbimage-exit: 3 tbimage-exit: 3 "
+check "tbimage showed the probes' 80 tracks" grep -aq 'MAX_Tracks : 80 ' <<<"$tty"
+check "tbimage showed the probes' 18 sectors" grep -aq 'MAX_Sectors: 18 ' <<<"$tty"
+check "tbimage's capture read the diskette byte for byte" \
+  grep -qx "image: $(sha256sum "$disks/hd-source.img" | cut -d ' ' -f 1)" \
+  <(tr -d '\r' <"$work/tty.log")
+check "tbimage's restored diskette equals the source byte for byte" \
+  cmp -s "$disks/tty-source.img" "$disks/tty-blank.img"
+check "tbimage showed the write-protection prompt for the source in A" \
+  grep -aq 'Disk write protected' <<<"$tty"
+check "the diskette put in its place got the image byte for byte" \
+  cmp -s "$disks/hd-source.img" "$disks/tty-swap.img"
+check "the write-protected source stayed as it was" \
+  cmp -s "$disks/hd-source.img" "$disks/tty-source.img"
+check "taking B's diskette out during the pass gave \"No Disk in Drive\"" \
+  grep -aq 'No Disk in Drive' <<<"$(sed -n '/== tbimage disk.lis b 1 again/,$p' <<<"$tty")"
+check "the diskette put in then got the image byte for byte" \
+  cmp -s "$disks/hd-source.img" "$disks/tty-swap2.img"
+
+echo "--- write-protected drive A, empty drive B"
+report guard "restore a disk.lis 1 ex" | sed 's/^/  restore onto protected A: /'
+report guard "capture b disk.lis ex" | sed 's/^/  capture from empty B: /'
+check "protected drive gave the write-protection prompt" \
+  said guard "restore a disk.lis 1 ex" "shown: Disk write protected"
+check "protected drive's restore ended with 1 on Esc" \
+  said guard "restore a disk.lis 1 ex" "exit: 1"
+check "protected diskette left unchanged" \
+  cmp -s "$disks/guard-protected.img" <(head -c 1474560 /dev/zero)
+check "empty drive gave \"No Disk in Drive\"" \
+  said guard "capture b disk.lis ex" "shown: No Disk in Drive"
+check "empty drive's capture ended with 1 on Esc" said guard "capture b disk.lis ex" "exit: 1"
+
+finished=$(date +%s%N)
+ms() { echo "$(((${2} - ${1}) / 1000000)) ms"; }
+echo "time: $(ms "$started" "$finished") in all, of which the machines $(ms "$booted" "$ran")"
+if [ "$failures" -gt 0 ]; then
+  echo "$failures checks failed; the machines' consoles are in $work/*.log"
+  exit 1
+fi
+echo "the floppy drive passed in the virtual machines"
