@@ -138,6 +138,30 @@ TEST(EngineExactness, FinderThreadsLeaveTheMirrorBytesForTheNextEntry) {
     EXPECT_FALSE(testing::pack(second).coded == expected);
 }
 
+// The plain decoder, which the benchmarks measure the engine's against, expands what the coder
+// writes; and on bytes that were never coded (random, long enough that no read passes their
+// end) it gives what the engine's decoder gives: deep trees, rebuilds and long matches included.
+TEST(EngineExactness, ReferenceDecoderAgreesWithTheEngine) {
+    testing::ReferenceDecoder reference;
+    unsigned seed = 300;
+    for (std::size_t n : {1, 61, 4097, 40000})
+        for (unsigned kind = 0; kind < 5; ++kind) {
+            Bytes source = generated(n, kind, seed++);
+            Bytes expanded;
+            reference.decode(testing::pack(source).coded, std::uint32_t(n), expanded);
+            EXPECT_TRUE(expanded == source) << n << " bytes of kind " << kind;
+        }
+    for (std::uint32_t size : {1u, 100u, 50000u}) {
+        Bytes noise = generated(8 * size, 0, seed++);
+        Bytes expanded;
+        reference.decode(noise, size, expanded);
+        auto engine = testing::unpack(noise, size);
+        ASSERT_TRUE(engine.result.ok());
+        EXPECT_TRUE(engine.data == expanded) << size << " bytes from noise";
+        EXPECT_EQ(engine.crc, crc16(0, expanded));
+    }
+}
+
 TEST(EngineExactness, TestDiskettes) {
     std::vector<Bytes> images;
     for (const char* name : {"fd-360", "fd-docs", "fd-bins"}) {
