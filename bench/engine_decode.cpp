@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -49,8 +48,12 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: engine_decode engine|reference ARCHIVE\n");
         return 2;
     }
-    std::ifstream file(argv[2], std::ios::binary);
-    Bytes archive(std::istreambuf_iterator<char>(file), {});
+    // Read in one piece, as fast as the driver's buffered reads.
+    std::ifstream file(argv[2], std::ios::binary | std::ios::ate);
+    Bytes archive(file ? static_cast<std::size_t>(file.tellg()) : 0);
+    file.seekg(0);
+    file.read(reinterpret_cast<char*>(archive.data()),
+              static_cast<std::streamsize>(archive.size()));
     std::span<const std::uint8_t> all(archive);
     auto first = tb::engine::findFirstHeader(all.first(std::min<std::size_t>(all.size(), 2048)));
     if (!first) {
