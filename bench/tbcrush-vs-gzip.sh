@@ -4,7 +4,10 @@
 # "tbcrush x" against "gzip -d -c", and "tbcrush t" against a process that tests the same entry
 # with the plain reference decoder of the tests (bench/engine_decode, built with
 # -DTARNBOX_BENCH=ON). Runs alternate, each measured RUNS times; the table shows medians of the
-# wall time, the sizes, the time ratios and the peak memory (maximum resident set size). A 100 MB file checks that tbcrush's memory does not grow with
+# wall time, the sizes, the time ratios and the peak memory (maximum resident set size). The
+# measuring itself (the clock reads, /usr/bin/time and setsid, about 2 to 3 ms) is timed with
+# /bin/true in the same rounds and taken off every time, since it would otherwise pull every ratio
+# towards 1. A 100 MB file checks that tbcrush's memory does not grow with
 # the file size.
 #
 # Usage: bench/tbcrush-vs-gzip.sh [build folder] [runs]     (default: build, 7)
@@ -49,6 +52,7 @@ for image in "$fixtures"/fd-*.img; do
   cp "$image" disk.img
   rm -f ./*.txt
   for ((i = 0; i < runs; i++)); do
+    measure true.txt /bin/true
     rm -f arc.lis
     measure pack.txt "$tbcrush" a arc disk.img
     measure gzip.txt sh -c 'gzip -6 -c disk.img >disk.gz'
@@ -59,8 +63,10 @@ for image in "$fixtures"/fd-*.img; do
     measure reference.txt "$decode" reference arc.lis
     cmp -s out/disk.img disk.img || { echo "$0: $name does not come back unchanged" >&2; exit 1; }
   done
-  a=$(median pack.txt 1); g=$(median gzip.txt 1); t=$(median test.txt 1)
-  x=$(median extract.txt 1); d=$(median gunzip.txt 1); ref=$(median reference.txt 1)
+  base=$(median true.txt 1)
+  net() { echo $(($(median "$1" 1) - base)); }
+  a=$(net pack.txt); g=$(net gzip.txt); t=$(net test.txt)
+  x=$(net extract.txt); d=$(net gunzip.txt); ref=$(net reference.txt)
   printf '| %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s/%s/%s | %s/%s |\n' \
     "$name" "$(stat -c %s disk.img)" "$(stat -c %s arc.lis)" "$(stat -c %s disk.gz)" \
     "$(ms "$a")" "$(ms "$g")" "$(ratio "$a" "$g")" "$(ms "$t")" "$(ms "$x")" "$(ms "$d")" \
@@ -72,6 +78,8 @@ done
 # Peak memory on a 100 MB file of mixed text and binary bytes.
 rm -f ./*.txt arc.lis disk.img disk.gz
 rm -rf out && mkdir out
+echo
+echo "Taken off every time above: $(ms "$base") ms of measuring (the last diskette's rounds)."
 for ((i = 0; i < 46; i++)); do cat "$fixtures/fd-mixed.img" "$fixtures/fd-docs.img"; done >big.dat
 truncate -s 100000000 big.dat
 measure bigpack.txt "$tbcrush" a big big.dat

@@ -139,11 +139,15 @@ void AdaptiveHuffman::resetModel(ModelUse use) {
 // is closed upwards, so the marks end where they stop); then the entries under x and y are
 // written again from the tree as it is now, which marks the nodes above the depth afresh.
 void AdaptiveHuffman::afterSubtreeSwap(unsigned x, unsigned y) {
-    for (unsigned n : {x, y})
-        if (child_[n] < kNodes) {
-            forgetShallow(child_[n]);
-            forgetShallow(child_[n] + 1u);
-        }
+    // Between two positions at one depth every moved node keeps its depth, and the refresh
+    // below marks them all again.
+    if (prefix_[x] >> 10 != prefix_[y] >> 10) {
+        for (unsigned n : {x, y})
+            if (child_[n] < kNodes) {
+                forgetShallow(child_[n]);
+                forgetShallow(child_[n] + 1u);
+            }
+    }
     for (unsigned n : {x, y}) {
         unsigned p = prefix_[n];
         if ((p & kShallow) == 0) continue;
