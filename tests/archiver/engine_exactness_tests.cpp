@@ -74,13 +74,17 @@ TEST(EngineExactness, LongRunsAndRepeats) {
     expectSameBytes({zeros, mixed, periodic, Bytes(100, ' '), Bytes(10, 'a')});
 }
 
-// The coder with finder threads works in rounds of 16384 positions and falls back on the
-// single-threaded one for a source within one block; entries of a run may take either way, and
-// a short entry after a long one reads the mirror bytes the long one left.
+// The coder with finder threads works in rounds of kFinderRound positions (the first starting
+// 4036 bytes before the source's first byte) and falls back on the single-threaded one for a
+// source within one block; entries of a run may take either way, and a short entry after a long
+// one reads the mirror bytes the long one left.
 TEST(EngineExactness, FinderThreadsGiveTheSameBytes) {
     std::vector<Bytes> entries;
     unsigned seed = 100;
-    for (std::size_t n : {4095, 4096, 4097, 8191, 16384, 20419, 20420, 36804, 70000}) {
+    constexpr std::size_t round = kFinderRound, start = 4036;
+    for (std::size_t n :
+         {std::size_t{4095}, std::size_t{4096}, std::size_t{4097}, std::size_t{8191}, round,
+          round + start - 1, round + start, 2 * round + start, 3 * round + 3000}) {
         for (unsigned kind = 0; kind < 5; ++kind) {
             entries.push_back(generated(n, kind, seed++));
             if (kind == 2) entries.push_back(generated(100, kind, seed++));
