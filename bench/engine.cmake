@@ -9,3 +9,11 @@ target_compile_definitions(engine_bench PRIVATE TB_BENCH_FIXTURE_DIR="${TB_FIXTU
 tb_set_options(engine_bench)
 set_target_properties(engine_bench PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
 add_dependencies(engine_bench test_diskettes)
+
+# One archive entry tested by the engine's decoder or by the plain reference one, in a process of
+# its own, for bench/tbcrush-vs-gzip.sh.
+add_executable(engine_decode ${CMAKE_CURRENT_LIST_DIR}/engine_decode.cpp)
+target_link_libraries(engine_decode PRIVATE tb_engine)
+tb_set_options(engine_decode)
+target_link_options(engine_decode PRIVATE -static-libstdc++ -static-libgcc)
+set_target_properties(engine_decode PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)

@@ -1,21 +1,29 @@
 // Speed of encodeStream and decodeStream in MB/s of uncompressed data on each test diskette,
-// and, side by side, the time of whole gzip -6 and gzip -d processes on the same images.
+// side by side with the plain reference coder and decoder of the tests (in the same loops) and
+// with whole gzip -6 and gzip -d processes on the same images. Every row is timed by the wall
+// clock (the coder may use finder threads); a table of medians and ratios follows the rows.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "archiver/engine/archive_format.h"
 #include "archiver/engine/codec.h"
+#include "tests/archiver/engine_reference.h"
 
 extern char** environ;
 
@@ -75,9 +83,11 @@ Bytes encode(CodecContext& ctx, const Bytes& data) {
     return std::move(sink.bytes);
 }
 
-void encodeImage(benchmark::State& state, std::string name) {
+// cores: what the coder is told the process may use (0: the machine's count).
+void encodeImage(benchmark::State& state, std::string name, unsigned cores) {
     Bytes data = readImage(name);
     CodecContext ctx;
+    ctx.cores = cores;
     std::size_t packed = 0;
     for (auto _ : state) packed = encode(ctx, data).size();
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * data.size()));
@@ -97,6 +107,30 @@ void decodeImage(benchmark::State& state, std::string name) {
         ctx.crc = 0;
         ctx.test_only = true;
         if (!tb::engine::decodeStream(ctx).ok()) state.SkipWithError("decodeStream failed");
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * data.size()));
+}
+
+void referenceCode(benchmark::State& state, std::string name) {
+    Bytes data = readImage(name);
+    auto coder = std::make_unique<tb::engine::testing::ReferenceCoder>();
+    for (auto _ : state) benchmark::DoNotOptimize(coder->code(data).size());
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * data.size()));
+}
+
+// The plain decoder, with the CRC of what it gives taken as the engine takes it in test mode.
+void referenceDecode(benchmark::State& state, std::string name) {
+    Bytes data = readImage(name);
+    CodecContext ctx;
+    Bytes coded = encode(ctx, data);
+    tb::engine::testing::ReferenceDecoder decoder;
+    Bytes out;
+    out.reserve(data.size() + 64);
+    for (auto _ : state) {
+        out.clear();
+        decoder.decode(coded, static_cast<std::uint32_t>(data.size()), out);
+        if (tb::engine::crc16(0, out) != tb::engine::crc16(0, data))
+            state.SkipWithError("the reference decoder gave other bytes");
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * data.size()));
 }
@@ -140,26 +174,88 @@ void gzipImage(benchmark::State& state, std::string name, bool decompress) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * size));
 }
 
+template <typename... Args>
+void add(const std::string& row, const char* image, Args&&... args) {
+    benchmark::RegisterBenchmark((row + "/" + image).c_str(), std::forward<Args>(args)...)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+}
+
 int registerAll() {
     for (const char* name : kImages) {
-        benchmark::RegisterBenchmark((std::string("encodeStream/") + name).c_str(), encodeImage,
-                                     name)
-            ->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark((std::string("gzip-6/") + name).c_str(), gzipImage, name,
-                                     false)
-            ->Unit(benchmark::kMillisecond)
-            ->UseRealTime();
-        benchmark::RegisterBenchmark((std::string("decodeStream/") + name).c_str(), decodeImage,
-                                     name)
-            ->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark((std::string("gzip-d/") + name).c_str(), gzipImage, name, true)
-            ->Unit(benchmark::kMillisecond)
-            ->UseRealTime();
+        add("encodeStream", name, encodeImage, name, 0u);
+        add("encodeStream-1core", name, encodeImage, name, 1u);
+        add("encodeStream-2cores", name, encodeImage, name, 2u);
+        add("referenceCoder", name, referenceCode, name);
+        add("gzip-6", name, gzipImage, name, false);
+        add("decodeStream", name, decodeImage, name);
+        add("referenceDecoder", name, referenceDecode, name);
+        add("gzip-d", name, gzipImage, name, true);
     }
     return 0;
 }
 const int registered = registerAll();
 
+// The console's rows, and the median wall time of each row kept for the table after them.
+class TableReporter : public benchmark::ConsoleReporter {
+public:
+    // Colours only on a terminal.
+    TableReporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_Defaults : OO_Tabular) {}
+
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            if (run.error_occurred) continue;
+            const std::string& row = run.run_name.function_name;
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
+                medians_[row] = run.GetAdjustedRealTime();
+            else if (run.run_type == Run::RT_Iteration)
+                times_[row].push_back(run.GetAdjustedRealTime());
+        }
+    }
+
+    void printTable() const {
+        std::printf(
+            "\n| diskette | decode ms | reference ms | /reference | gzip -d ms | /gzip -d |"
+            " code ms all cores | 2 cores | 1 core | reference ms | gzip -6 ms | all/gzip |"
+            " 2/gzip | 1/gzip | 1/reference |\n|---|---:|---:|---:|---:|---:|---:|---:|---:|"
+            "---:|---:|---:|---:|---:|---:|\n");
+        for (const char* image : kImages) {
+            auto ms = [&](const char* row) { return median(std::string(row) + "/" + image); };
+            double decode = ms("decodeStream"), reference = ms("referenceDecoder");
+            double gunzip = ms("gzip-d"), all = ms("encodeStream");
+            double two = ms("encodeStream-2cores"), one = ms("encodeStream-1core");
+            double coder = ms("referenceCoder"), gzip = ms("gzip-6");
+            std::printf(
+                "| %s | %.2f | %.2f | %.2f | %.2f | %.2f | %.2f | %.2f | %.2f | %.1f | %.2f |"
+                " %.2f | %.2f | %.2f | %.2f |\n",
+                image, decode, reference, decode / reference, gunzip, decode / gunzip, all, two,
+                one, coder, gzip, all / gzip, two / gzip, one / gzip, one / coder);
+        }
+    }
+
+private:
+    // NaN when the row did not run (filtered out or failed).
+    double median(const std::string& row) const {
+        if (auto m = medians_.find(row); m != medians_.end()) return m->second;
+        auto t = times_.find(row);
+        if (t == times_.end() || t->second.empty()) return std::nan("");
+        std::vector<double> v = t->second;
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    }
+    std::map<std::string, double> medians_;
+    std::map<std::string, std::vector<double>> times_;
+};
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    TableReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.printTable();
+    benchmark::Shutdown();
+    return 0;
+}

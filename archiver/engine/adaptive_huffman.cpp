@@ -93,13 +93,10 @@ unsigned AdaptiveHuffman::swapUp(unsigned x, std::uint16_t w) {
     child_[y] = cx;
     linkBelow(cy, x);
     linkBelow(cx, y);
-    if (grand_) {
-        // The entries of x and y move with their subtrees; each parent sees one new child
-        // value, in the slot of its odd or even child (pairs start at even nodes).
-        std::swap(grandchildren_[x], grandchildren_[y]);
-        grandchildren_[up_[x]].below[x & 1] = static_cast<std::uint16_t>(cy * kEntryBytes);
-        grandchildren_[up_[y]].below[y & 1] = static_cast<std::uint16_t>(cx * kEntryBytes);
-    }
+    // The lookup table changes only when a subtree moves to or from a position above its
+    // depth; nearly all swaps lie deeper, or are between two leaves.
+    if (((prefix_[x] | prefix_[y]) & kShallow) != 0 && (cx < kNodes || cy < kNodes))
+        afterSubtreeSwap(x, y);
     return up_[y];
 }
 
@@ -130,21 +127,75 @@ void AdaptiveHuffman::resetModel(ModelUse use) {
     }
     std::fill(weight_.begin() + kNodes, weight_.end(), kStopMark);
     up_[kRoot] = 0;
-    grand_ = use == ModelUse::Decoding;
-    if (grand_) setAllGrandchildren();
+    lookupKept_ = use == ModelUse::Decoding;
+    if (lookupKept_)
+        setAllLookup();
+    else
+        prefix_.fill(0);
 }
 
-void AdaptiveHuffman::setGrandchildren(unsigned n) {
-    Grandchildren& g = grandchildren_[n];
-    unsigned c = child_[n];
-    g.child = static_cast<std::uint16_t>(c * kEntryBytes);
-    // Read also for a leaf (child_ has room behind the nodes), where the walk never looks.
-    g.below[0] = static_cast<std::uint16_t>(child_[c] * kEntryBytes);
-    g.below[1] = static_cast<std::uint16_t>(child_[c + 1] * kEntryBytes);
+// Positions x and y have just exchanged their subtrees. The nodes that were above the table's
+// depth in either subtree are marked deep first (the part of a subtree that lies above a depth
+// is closed upwards, so the marks end where they stop); then the entries under x and y are
+// written again from the tree as it is now, which marks the nodes above the depth afresh.
+void AdaptiveHuffman::afterSubtreeSwap(unsigned x, unsigned y) {
+    // Between two positions at one depth every moved node keeps its depth, and the refresh
+    // below marks them all again.
+    if (prefix_[x] >> 10 != prefix_[y] >> 10) {
+        for (unsigned n : {x, y})
+            if (child_[n] < kNodes) {
+                forgetShallow(child_[n]);
+                forgetShallow(child_[n] + 1u);
+            }
+    }
+    for (unsigned n : {x, y}) {
+        unsigned p = prefix_[n];
+        if ((p & kShallow) == 0) continue;
+        unsigned depth = p >> 10 & 0xF, first = p & 0x3FF;
+        // The positions above n are those every entry under it passes.
+        std::array<std::uint16_t, kLookupBits> path = lookupPath_[first];
+        refreshLookup(n, depth, first, path.data());
+    }
 }
 
-void AdaptiveHuffman::setAllGrandchildren() {
-    for (unsigned n = 0; n < kNodes; ++n) setGrandchildren(n);
+void AdaptiveHuffman::forgetShallow(unsigned n) {
+    if ((prefix_[n] & kShallow) == 0) return;
+    prefix_[n] = 0;
+    if (child_[n] < kNodes) {
+        forgetShallow(child_[n]);
+        forgetShallow(child_[n] + 1u);
+    }
+}
+
+// Writes the entries of the prefixes under position n, which lies at `depth` with its first
+// table index at `first`; path[0 .. depth) holds the positions above n below the root.
+void AdaptiveHuffman::refreshLookup(unsigned n, unsigned depth, unsigned first,
+                                    std::uint16_t* path) {
+    if (depth > 0) path[depth - 1] = static_cast<std::uint16_t>(n);
+    if (depth < kLookupBits) {
+        prefix_[n] = static_cast<std::uint16_t>(kShallow | depth << 10 | first);
+        unsigned c = child_[n];
+        if (c < kNodes) {
+            unsigned half = kLookupSize >> (depth + 1);
+            refreshLookup(c, depth + 1, first, path);
+            refreshLookup(c + 1, depth + 1, first + half, path);
+            return;
+        }
+    } else {
+        prefix_[n] = 0;
+    }
+    // The whole path array goes into each entry at once (what lies below depth is never read).
+    auto entry = static_cast<std::uint16_t>(depth << 12 | n);
+    std::array<std::uint16_t, kLookupBits> whole;
+    std::memcpy(whole.data(), path, sizeof whole);
+    std::fill_n(lookup_.begin() + first, kLookupSize >> depth, entry);
+    std::fill_n(lookupPath_.begin() + first, kLookupSize >> depth, whole);
+}
+
+void AdaptiveHuffman::setAllLookup() {
+    prefix_.fill(0);
+    std::array<std::uint16_t, kLookupBits> path{};
+    refreshLookup(kRoot, 0, 0, path.data());
 }
 
 AdaptiveHuffman::Code AdaptiveHuffman::codeOf(unsigned symbol) const {
@@ -204,63 +255,58 @@ void AdaptiveHuffman::encodeSymbol(unsigned symbol, BitWriter& writer) {
 }
 
 unsigned AdaptiveHuffman::decodeSymbol(BitReader& reader) {
-    std::array<std::uint16_t, kPathLimit> path;  // the nodes below the root, top first
-    unsigned depth = 0;
+    unsigned node = kRoot;  // the position reached
     unsigned x = child_[kRoot];
+    // The positions passed: those of the table's entry, then those walked bit by bit.
+    const std::uint16_t* tablePath = nullptr;
+    unsigned tableDepth = 0, walked = 0;
+    std::array<std::uint16_t, kPeekLimit> deeper;
     if (reader.canPeek()) {
-        // The bits are taken from a 64-bit window, so each level waits only for its child link.
+        // The first levels in one read of the lookup table, the rest one bit at a time from a
+        // 64-bit window, so that each level waits only for its child link.
         std::uint64_t bits = reader.peek();
-        if (grand_) {
-            // Two levels per read of the table. The entries hold byte offsets of entries, and
-            // the bits' part of an address is added to the table's start beforehand, so that
-            // each step waits for one read only.
-            const auto* table = reinterpret_cast<const unsigned char*>(grandchildren_.data());
-            unsigned at = x * kEntryBytes;
-            do {
-                unsigned first = static_cast<unsigned>(bits >> 63);
-                unsigned second = static_cast<unsigned>(bits >> 62) & 1u;
-                const unsigned char* entries = table + first * kEntryBytes;
-                const unsigned char* belows = entries + 2 + 2 * second;
-                std::uint16_t child;
-                std::memcpy(&child, entries + at, sizeof child);
-                path[depth++] = static_cast<std::uint16_t>(at / kEntryBytes + first);
-                if (child >= kNodes * kEntryBytes) {
-                    at = child;
-                    bits <<= 1;
-                    break;
-                }
-                std::uint16_t below;
-                std::memcpy(&below, belows + at, sizeof below);
-                path[depth++] = static_cast<std::uint16_t>(child / kEntryBytes + second);
-                bits <<= 2;
-                at = below;
-            } while (at < kNodes * kEntryBytes && depth < kPeekLimit);
-            x = at / kEntryBytes;
-        } else {
-            do {
-                unsigned node = x + static_cast<unsigned>(bits >> 63);
-                bits <<= 1;
-                x = child_[node];
-                path[depth++] = static_cast<std::uint16_t>(node);
-            } while (x < kNodes && depth < kPeekLimit);
+        if (lookupKept_) {
+            unsigned index = static_cast<unsigned>(bits >> (64 - kLookupBits));
+            unsigned entry = lookup_[index];
+            tablePath = lookupPath_[index].data();
+            node = entry & 0xFFF;
+            tableDepth = entry >> 12;
+            x = child_[node];
+            bits <<= tableDepth;  // the walk goes on only from the table's depth
         }
-        reader.skipAsGetBit(depth);
+        while (x < kNodes && tableDepth + walked < kPeekLimit) {
+            node = x + static_cast<unsigned>(bits >> 63);
+            bits <<= 1;
+            x = child_[node];
+            deeper[walked++] = static_cast<std::uint16_t>(node);
+        }
+        reader.skipAsGetBit(tableDepth + walked);
     }
+    bool known = x >= kNodes;  // the whole path was seen in the window
     while (x < kNodes) {
-        unsigned node = x + reader.getBit();
+        node = x + reader.getBit();
         x = child_[node];
-        if (depth < kPathLimit) path[depth] = static_cast<std::uint16_t>(node);
-        ++depth;
     }
     unsigned symbol = x - kNodes;
-    if (depth > kPathLimit || weight_[kRoot] >= kRebuildWeight) {
+    if (weight_[kRoot] >= kRebuildWeight) {
         updateModel(symbol);
+        return symbol;
+    }
+    if (!known) {
+        raiseFrom(node);
         return symbol;
     }
     // The update follows the path just walked, without waiting for each parent link, until a
     // swap moves it off the path.
-    for (unsigned i = depth; i-- > 0;) {
-        unsigned next = raiseNode(path[i]);
+    for (unsigned i = walked; i-- > 0;) {
+        unsigned next = raiseNode(deeper[i]);
+        if (next >= kMoved) {
+            raiseFrom(next - kMoved);
+            return symbol;
+        }
+    }
+    for (unsigned i = tableDepth; i-- > 0;) {
+        unsigned next = raiseNode(tablePath[i]);
         if (next >= kMoved) {
             raiseFrom(next - kMoved);
             return symbol;
@@ -304,7 +350,7 @@ void AdaptiveHuffman::rebuildModel() {
     for (unsigned i = 0; i < kNodes; ++i) {
         linkBelow(child_[i], i);
     }
-    if (grand_) setAllGrandchildren();
+    if (lookupKept_) setAllLookup();
 }
 
 void encodePosition(unsigned code, BitWriter& writer) {

@@ -21,8 +21,8 @@ inline constexpr unsigned kNodes = 2 * kSymbols - 1;     // 627
 inline constexpr unsigned kRoot = kNodes - 1;            // 626
 inline constexpr std::uint16_t kRebuildWeight = 0x8000;  // root weight that halves the tree
 
-// Which side a model serves: the decoder keeps a table that lets its walk down take two
-// levels per step.
+// Which side a model serves: the decoder keeps a table that takes its walk down the first
+// levels in one read.
 enum class ModelUse { Coding, Decoding };
 
 class AdaptiveHuffman {
@@ -52,9 +52,6 @@ public:
     std::uint16_t rootWeight() const { return weight_[kRoot]; }
 
 private:
-    // Longest path kept for a symbol's update; deeper ones (which no tree of these weights has)
-    // take the walk through parent links.
-    static constexpr unsigned kPathLimit = 64;
     // Levels taken from one peek of the bit reader (it guarantees 57 bits).
     static constexpr unsigned kPeekLimit = 40;
 
@@ -65,22 +62,28 @@ private:
     unsigned swapUp(unsigned x, std::uint16_t w);
     void linkBelow(unsigned c, unsigned n);
 
-    // For the decoder, for every node n: child[n] and, when that is an internal node k, the
-    // child values of k and k + 1, so that one read answers two levels of the walk down. Each
-    // child value c is kept as c * kEntryBytes, the offset of entry c (leaf values lie beyond
-    // the table; they are never looked up). Swapping x and y changes the entries of x, y and
-    // their parents; a rebuild all of them.
-    struct Grandchildren {
-        std::uint16_t child;
-        std::uint16_t below[2];
-        std::uint16_t unused;
-    };
-    static constexpr unsigned kEntryBytes = sizeof(Grandchildren);
-    static_assert(kEntryBytes == 8 && (kNodes + kSymbols + 1) * kEntryBytes <= 0xFFFF);
-    void setGrandchildren(unsigned n);
-    void setAllGrandchildren();
-    bool grand_ = false;
-    std::array<Grandchildren, kNodes> grandchildren_{};
+    // For the decoder: the next kLookupBits bits of input index a table of the tree positions
+    // they lead to from the root, a leaf above that depth or the node at that depth, where the
+    // walk goes on bit by bit. An entry holds the node and its depth (depth << 12 | node); the
+    // symbol is read from the node, so a swap of two leaves changes no entry. A swap that moves
+    // a subtree changes the entries of the prefixes under the two swapped positions when they
+    // lie above the table's depth, and a rebuild all of them.
+    static constexpr unsigned kLookupBits = 8;
+    static constexpr unsigned kLookupSize = 1u << kLookupBits;
+    std::array<std::uint16_t, kLookupSize> lookup_{};
+    // The positions the prefix of each entry passes, at depths 1 to the entry's depth (the last
+    // one is the entry's node), so that the update after a symbol need not wait for parent
+    // links; they change with the entries.
+    std::array<std::array<std::uint16_t, kLookupBits>, kLookupSize> lookupPath_{};
+    // For the decoder, for each position above the table's depth: kShallow | depth << 10 | the
+    // first table index under it; 0 for the others (at the table's depth or below).
+    static constexpr std::uint16_t kShallow = 0x8000;
+    std::array<std::uint16_t, kNodes> prefix_{};
+    bool lookupKept_ = false;
+    void refreshLookup(unsigned n, unsigned depth, unsigned first, std::uint16_t* path);
+    void forgetShallow(unsigned n);
+    void afterSubtreeSwap(unsigned x, unsigned y);
+    void setAllLookup();
     // The update from node x up to the root through parent links.
     void raiseFrom(unsigned x);
 
@@ -88,9 +91,7 @@ private:
     // sixteen weights at once.
     static constexpr unsigned kScanWidth = 16;
     std::array<std::uint16_t, kNodes + kScanWidth> weight_{};
-    // child_ has a zero entry behind every leaf value, so that setGrandchildren may read below
-    // a leaf.
-    std::array<std::uint16_t, kNodes + kSymbols + 1> child_{};
+    std::array<std::uint16_t, kNodes> child_{};
     // The node above each child value: up_[n] is the parent of node n (0 for the root), and
     // up_[627 + s] the node that holds the leaf of symbol s. One table for both lets a swap
     // re-link a moved subtree without asking which kind it is.

@@ -21,8 +21,7 @@ namespace {
 // 4036, and the 60 positions before it (the initial ring's last bytes) are in the trees first.
 constexpr std::uint64_t kSourceStart = kFirstPosition;
 constexpr std::uint64_t kFirstInserted = kFirstPosition - kMaxMatch;
-// Positions a finder thread handles between two meetings; chunk 0 starts 60 positions early.
-constexpr std::uint64_t kChunk = 16384;
+constexpr std::uint64_t kChunk = kFinderRound;
 constexpr std::size_t kResults = kChunk + kMaxMatch;
 constexpr unsigned kMaxFinders = 5;
 constexpr std::uint32_t kLongEntry = 65536;

@@ -5,11 +5,17 @@
 // the single-threaded coder, and the coded bytes are the same.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 
 #include "archiver/engine/coder_steps.h"
 
 namespace tb::engine {
+
+// Positions a finder thread handles between two meetings with the coding thread (the first
+// round starts 60 positions early, with the initial ring's last positions). Longer rounds mean
+// fewer meetings, each of which may wake every thread.
+inline constexpr std::uint64_t kFinderRound = 65536;
 
 // How many finder threads to use for the current entry: none with fewer than three cores or
 // for an entry under 64 KB, else one fewer than the cores, at most five; ctx.coder_threads

@@ -74,13 +74,17 @@ TEST(EngineExactness, LongRunsAndRepeats) {
     expectSameBytes({zeros, mixed, periodic, Bytes(100, ' '), Bytes(10, 'a')});
 }
 
-// The coder with finder threads works in rounds of 16384 positions and falls back on the
-// single-threaded one for a source within one block; entries of a run may take either way, and
-// a short entry after a long one reads the mirror bytes the long one left.
+// The coder with finder threads works in rounds of kFinderRound positions (the first starting
+// 4036 bytes before the source's first byte) and falls back on the single-threaded one for a
+// source within one block; entries of a run may take either way, and a short entry after a long
+// one reads the mirror bytes the long one left.
 TEST(EngineExactness, FinderThreadsGiveTheSameBytes) {
     std::vector<Bytes> entries;
     unsigned seed = 100;
-    for (std::size_t n : {4095, 4096, 4097, 8191, 16384, 20419, 20420, 36804, 70000}) {
+    constexpr std::size_t round = kFinderRound, start = 4036;
+    for (std::size_t n :
+         {std::size_t{4095}, std::size_t{4096}, std::size_t{4097}, std::size_t{8191}, round,
+          round + start - 1, round + start, 2 * round + start, 3 * round + 3000}) {
         for (unsigned kind = 0; kind < 5; ++kind) {
             entries.push_back(generated(n, kind, seed++));
             if (kind == 2) entries.push_back(generated(100, kind, seed++));
@@ -136,6 +140,30 @@ TEST(EngineExactness, FinderThreadsLeaveTheMirrorBytesForTheNextEntry) {
     Bytes expected = reference->code(second);
     EXPECT_TRUE(testing::pack(second, &run).coded == expected);
     EXPECT_FALSE(testing::pack(second).coded == expected);
+}
+
+// The plain decoder, which the benchmarks measure the engine's against, expands what the coder
+// writes; and on bytes that were never coded (random, long enough that no read passes their
+// end) it gives what the engine's decoder gives: deep trees, rebuilds and long matches included.
+TEST(EngineExactness, ReferenceDecoderAgreesWithTheEngine) {
+    testing::ReferenceDecoder reference;
+    unsigned seed = 300;
+    for (std::size_t n : {1, 61, 4097, 40000})
+        for (unsigned kind = 0; kind < 5; ++kind) {
+            Bytes source = generated(n, kind, seed++);
+            Bytes expanded;
+            reference.decode(testing::pack(source).coded, std::uint32_t(n), expanded);
+            EXPECT_TRUE(expanded == source) << n << " bytes of kind " << kind;
+        }
+    for (std::uint32_t size : {1u, 100u, 50000u}) {
+        Bytes noise = generated(8 * size, 0, seed++);
+        Bytes expanded;
+        reference.decode(noise, size, expanded);
+        auto engine = testing::unpack(noise, size);
+        ASSERT_TRUE(engine.result.ok());
+        EXPECT_TRUE(engine.data == expanded) << size << " bytes from noise";
+        EXPECT_EQ(engine.crc, crc16(0, expanded));
+    }
 }
 
 TEST(EngineExactness, TestDiskettes) {

@@ -3,6 +3,7 @@
 // diskettes, and the block structure of CRC, progress and output.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -83,6 +84,17 @@ TEST(EngineRoundTrip, MatchesAtEveryDistanceAndLength) {
     expectRoundTrip(data, "repeats");
 }
 
+// Decodes the coded symbols with a fresh model of the given use.
+void expectSymbolsBack(const Bytes& coded, const std::vector<unsigned>& symbols, ModelUse use) {
+    AdaptiveHuffman decoder;
+    decoder.resetModel(use);
+    testing::MemorySource source(coded);
+    BitReader reader;
+    reader.reset(&source);
+    for (std::size_t i = 0; i < symbols.size(); ++i)
+        ASSERT_EQ(decoder.decodeSymbol(reader), symbols[i]) << "symbol " << i;
+}
+
 TEST(EngineRoundTrip, LeafDeeperThanSixteenLevelsTravelsWhole) {
     // Nine symbols whose weights each exceed the sum of all lighter ones but the next (a
     // Fibonacci-like chain) push the 305 untouched leaves nine levels down: leaves of 18 levels.
@@ -117,13 +129,33 @@ TEST(EngineRoundTrip, LeafDeeperThanSixteenLevelsTravelsWhole) {
     symbols.push_back(0);
     writer.flushBits();
     EXPECT_GT(deepest, 16u);
-    AdaptiveHuffman decoder;
-    decoder.resetModel();
-    testing::MemorySource source(sink.bytes);
-    BitReader reader;
-    reader.reset(&source);
-    for (std::size_t i = 0; i < symbols.size(); ++i)
-        ASSERT_EQ(decoder.decodeSymbol(reader), symbols[i]) << "symbol " << i;
+    // Walked bit by bit from the root, and from the decoder's table on.
+    expectSymbolsBack(sink.bytes, symbols, ModelUse::Coding);
+    expectSymbolsBack(sink.bytes, symbols, ModelUse::Decoding);
+}
+
+// The decoder's table of the tree positions that the next bits lead to follows every swap and
+// rebuild: streams whose mix of symbols changes abruptly move subtrees between the top levels
+// and the deep ones, and they decode with the table exactly as they were coded.
+TEST(EngineRoundTrip, DecoderTableFollowsTheTreeThroughEverySwap) {
+    std::mt19937 rng(21);
+    std::vector<unsigned> symbols;
+    for (unsigned phase = 0; phase < 60; ++phase) {
+        // A few favourites take a random share of each phase; the rest is spread thin.
+        std::array<unsigned, 4> favourites;
+        for (auto& f : favourites) f = rng() % kSymbols;
+        unsigned share = rng() % 100, count = 1 + phase % 4;
+        for (int i = 0; i < 2000; ++i)
+            symbols.push_back(rng() % 100 < share ? favourites[rng() % count] : rng() % kSymbols);
+    }
+    AdaptiveHuffman coder;
+    coder.resetModel();
+    testing::MemorySink sink;
+    BitWriter writer;
+    writer.reset(&sink);
+    for (unsigned s : symbols) coder.encodeSymbol(s, writer);
+    writer.flushBits();
+    expectSymbolsBack(sink.bytes, symbols, ModelUse::Decoding);
 }
 
 TEST(EngineRoundTrip, SecondEntryOfARunUsesTheMirrorBytesAndStillDecodes) {
