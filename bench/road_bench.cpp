@@ -56,10 +56,10 @@ std::vector<road::StepTime> runRoad() {
     if (!r.diskToFile("games", "b", {{"GAMES diskette, 720 KB"}, true})) throw stopped();
     // Blank diskettes in drive B for the two copies, one after the other.
     road::insertDiskette(driveB, road::blankDiskette(road::k144));
-    if (!r.fileToDisk("MYDISK.LIS", driveB, letters,
+    if (!r.fileToDisk("MYDISK.LIS", 3, driveB, letters,
                       [&] { road::insertDiskette(driveB, road::blankDiskette(road::k144)); }))
         throw stopped();
-    if (!r.eraseData("GAMES.LIS")) throw stopped();
+    if (!r.eraseData("GAMES.LIS", 2)) throw stopped();
     if (r.quit() != 1) throw stopped();
     std::vector<road::StepTime> times{{"harness: one look at the screen", looks.count() / kLooks}};
     times.insert(times.end(), r.times().begin(), r.times().end());

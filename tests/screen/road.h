@@ -5,6 +5,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -102,6 +103,14 @@ inline bool counterShows(const Screen& s, const std::string& counter) {
     const int width = static_cast<int>(counter.size());
     return s.contains("ENTER=Select,Esc=Exit") && s.text(21, 41 - width, 41) == "═" + counter;
 }
+// The counter shows this many entries, whichever is current.
+inline bool totalShows(const Screen& s, int total) {
+    const std::string tail = "/" + std::to_string(total);
+    const int width = static_cast<int>(tail.size());
+    const std::string before = s.text(21, 41 - width, 41 - width);
+    return s.contains("ENTER=Select,Esc=Exit") && s.text(21, 42 - width, 41) == tail &&
+           before.size() == 1 && std::isdigit(static_cast<unsigned char>(before[0]));
+}
 // The row (8 to 20) on which the storage list shows a name, or 0.
 inline int listRow(const Screen& s, const std::string& upperName) {
     for (int row = 8; row <= 20; ++row)
@@ -154,12 +163,12 @@ public:
                     mainMenu, 180s);
     }
 
-    // File To Disk: F, the pattern "*" refused and "*.*" taken, name order, drive B; the pick
-    // of `pick` (upper case, as listed), its notes, Y, two copies of `image` onto the drive
-    // file `target`; between the copies changeDiskette runs (the user changes the diskette in
-    // drive B). Done when the main screen is back after Esc.
-    bool fileToDisk(const std::string& pick, const fs::path& target, const std::string& image,
-                    const std::function<void()>& changeDiskette) {
+    // File To Disk: F, the pattern "*" refused and "*.*" taken, name order, drive B; a list of
+    // `listed` entries; the pick of `pick` (upper case, as listed), its notes, Y, two copies of
+    // `image` onto the drive file `target`; between the copies changeDiskette runs (the user
+    // changes the diskette in drive B). Done when the main screen is back after Esc.
+    bool fileToDisk(const std::string& pick, int listed, const fs::path& target,
+                    const std::string& image, const std::function<void()>& changeDiskette) {
         const std::string what = "File To Disk: ";
         if (!step(what + "F, the pattern prompt", "f", "", listWhatPrompt)) return false;
         // "*" alone is refused; the prompt comes back with its field cleared.
@@ -174,12 +183,12 @@ public:
             return false;
         if (!step(what + "N, the drive prompt", "n", "", drivePrompt)) return false;
         if (!typeAndShow("b", 20 + kPanelColumn, 16)) return false;
-        if (!step(what + "Enter on b, tbclone's list", "", "Enter", [](const Screen& s) {
+        if (!step(what + "Enter on b, tbclone's list", "", "Enter", [&](const Screen& s) {
                 return s.contains("Data In Storage") && s.contains("IMPORTANT") &&
-                       counterShows(s, "1/3");
+                       counterShows(s, "1/" + std::to_string(listed));
             }))
             return false;
-        if (!moveTo(what, pick, 3)) return false;
+        if (!moveTo(what, pick, listed)) return false;
         if (!step(what + "Enter, the notes shown", "", "Enter",
                   [](const Screen& s) { return s.contains("COPY TO DISK ( Y/N )"); }))
             return false;
@@ -213,24 +222,24 @@ public:
         return step(what + "Esc, the main screen", "", "Escape", mainMenu, 30s);
     }
 
-    // Erase Data: E, Enter for every *.lis, date order; the pick of `pick`, its notes, Y; done
-    // when the main screen is back after Esc.
-    bool eraseData(const std::string& pick) {
+    // Erase Data: E, Enter for every *.lis, date order; a list of `listed` entries; the pick of
+    // `pick`, its notes, Y; done when the main screen is back after Esc.
+    bool eraseData(const std::string& pick, int listed) {
         const std::string what = "Erase Data: ";
         if (!step(what + "E, the pattern prompt", "e", "", listWhatPrompt)) return false;
         if (!step(what + "Enter, all *.LIS, the sort prompt", "", "Enter", sortPrompt))
             return false;
-        if (!step(what + "D, tbpurge's list", "d", "", [](const Screen& s) {
+        if (!step(what + "D, tbpurge's list", "d", "", [&](const Screen& s) {
                 return s.contains(" Data In Storage ") && s.contains("NO RECOVER!") &&
-                       counterShows(s, "1/2");
+                       counterShows(s, "1/" + std::to_string(listed));
             }))
             return false;
-        if (!moveTo(what, pick, 2)) return false;
+        if (!moveTo(what, pick, listed)) return false;
         if (!step(what + "Enter, the notes shown", "", "Enter",
                   [](const Screen& s) { return s.contains("ERASE FROM STORAGE ( Y/N )"); }))
             return false;
-        if (!step(what + "Y, erased: the list with one entry less", "y", "", [](const Screen& s) {
-                return s.contains(" Data In Storage ") && counterShows(s, "1/1");
+        if (!step(what + "Y, erased: the list with one entry less", "y", "", [&](const Screen& s) {
+                return s.contains(" Data In Storage ") && totalShows(s, listed - 1);
             }))
             return false;
         return step(what + "Esc, the main screen", "", "Escape", mainMenu, 30s);

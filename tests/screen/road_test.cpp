@@ -257,7 +257,7 @@ TEST_F(RoadTest, ANewUsersFirstHour) {
             // The user takes the 720 KB diskette out of drive B and puts in a blank one.
             insertDiskette(driveB(), blankDiskette(k144));
         } else if (check("File To Disk: Enter on b, tbclone's list")) {
-            // "*.*" lists every file, the parked notes among them, in name order.
+            // "*.*" lists every file in name order, the notes TARNBOX parked among them.
             EXPECT_EQ(listRow(screen, "FILEBAKK"), 8) << screen.text();
             EXPECT_EQ(listRow(screen, "GAMES.LIS"), 9) << screen.text();
             EXPECT_EQ(listRow(screen, "MYDISK.LIS"), 10) << screen.text();
@@ -311,13 +311,13 @@ TEST_F(RoadTest, ANewUsersFirstHour) {
     ASSERT_TRUE(road.start()) << road.failure();
     ASSERT_TRUE(road.diskToFile("mydisk", "", lettersNotes)) << road.failure();
     ASSERT_TRUE(road.diskToFile("games", "b", gamesNotes)) << road.failure();
-    ASSERT_TRUE(road.fileToDisk("MYDISK.LIS", driveB(), letters, [&] {
+    ASSERT_TRUE(road.fileToDisk("MYDISK.LIS", 3, driveB(), letters, [&] {
         // The first copy is done: the user takes it out and puts in another blank diskette.
         firstCopy = readFile(driveB());
         insertDiskette(driveB(), blankDiskette(k144));
     })) << road.failure();
     EXPECT_TRUE(firstCopy == letters) << "the first copy differs";
-    ASSERT_TRUE(road.eraseData("GAMES.LIS")) << road.failure();
+    ASSERT_TRUE(road.eraseData("GAMES.LIS", 2)) << road.failure();
     EXPECT_EQ(road.quit(), 1) << road.failure();
     expectStorage({"logofile", "mydisk.lis"});
     EXPECT_EQ(readFile(storage() / "logofile"), gamesText);
