@@ -1,0 +1,15 @@
+# The whole road in tmux, step by step, on the programs of build/bin. It drives them with the
+# tests' tmux harness, so it is built when the tests are.
+if(TARGET tb_screenharness)
+  add_executable(road_bench ${CMAKE_CURRENT_LIST_DIR}/road_bench.cpp)
+  target_link_libraries(road_bench PRIVATE tb_screenharness benchmark::benchmark)
+  tb_set_options(road_bench)
+  set_target_properties(road_bench PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
+  foreach(program tarnbox tbnotes tbimage tbcrush tbclone tbpurge)
+    if(TARGET ${program})
+      add_dependencies(road_bench ${program})
+    endif()
+  endforeach()
+else()
+  message(STATUS "road_bench is left out: it needs the tests' tmux harness (TARNBOX_TESTS=ON)")
+endif()
