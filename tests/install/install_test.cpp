@@ -1,6 +1,6 @@
 // `cmake --install` into a prefix of its own: the programs in bin, their manual pages in
-// share/man/man1, and the installed TARNBOX storing a virtual diskette with the installed tbimage
-// and tbcrush, found beside it and nowhere else.
+// share/man/man1, and the installed TARNBOX running the installed programs, found beside it and
+// nowhere else, over the whole road.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,6 +9,7 @@
 
 #include "tests/install/install_support.h"
 #include "tests/screen/harness.h"
+#include "tests/screen/road.h"
 #include "tests/support/program_run.h"
 
 namespace tb::install_test {
@@ -61,51 +62,50 @@ TEST_F(Installed, EveryProgramWithItsManualPageAndNothingElse) {
     }
 }
 
-// Disk To File from the installed menu, with no PATH to find anything on: what is stored can
-// only have been read and packed by the installed tbimage and tbcrush.
+// The whole road from the installed menu, with no PATH to find anything on: two diskettes
+// stored with their notes, the first written back onto a diskette in drive B, the second erased.
+// What is stored, written and erased can only have been done by the installed programs.
 TEST_F(Installed, TarnboxFindsTheInstalledProgramsBesideIt) {
+    for (const char* program : {"tarnbox", "tbnotes", "tbimage", "tbcrush", "tbclone", "tbpurge"})
+        ASSERT_TRUE(built(program)) << program << ": the road needs all six programs";
     const fs::path storage = dir_ / "storage";
     const fs::path nowhere = dir_ / "empty-path";
+    const fs::path driveA = dir_ / "drive-a.img", driveB = dir_ / "drive-b.img";
     fs::create_directories(storage);
     fs::create_directories(nowhere);
     const std::string diskette = readFile(testing::fixtureDir() / "fd-mixed.img");
-    writeFile(dir_ / "drive-a.img", diskette);
+    writeFile(driveA, diskette);
+    writeFile(driveB, screen::road::seededDiskette(7, screen::road::k720));
 
     screen::LaunchOptions options((bin() / "tarnbox").string(), storage);
     options.env["PATH"] = nowhere.string();
-    options.env["TARNBOX_DRIVE_A"] = (dir_ / "drive-a.img").string();
+    options.env["TARNBOX_DRIVE_A"] = driveA.string();
+    options.env["TARNBOX_DRIVE_B"] = driveB.string();
+    options.env["TARNBOX_TIME_SCALE"] = "0";
     options.unsetEnv = {"TMP", "MOXEN"};
-    screen::ScreenSession s(options);
-    const auto mainMenu = [&](const screen::Screen& scr) {
-        return scr.contains("MAIN MENU") && scr.contains("(Q) uit");
+    screen::road::Road road(options, std::chrono::milliseconds(20));
+    const auto onScreen = [&] { return road.failure() + "\n" + road.session().capture().text(); };
+    ASSERT_TRUE(road.start()) << onScreen();
+    ASSERT_TRUE(road.diskToFile("mydisk", "", {{"installed notes"}})) << onScreen();
+    ASSERT_TRUE(road.diskToFile("games", "b", {{"games"}, true})) << onScreen();
+    const auto blank = [&] {
+        screen::road::insertDiskette(driveB, screen::road::blankDiskette(diskette.size()));
     };
-    ASSERT_TRUE(s.waitFor(mainMenu, std::chrono::seconds(30))) << s.capture().text();
-    s.sendText("d");
-    ASSERT_TRUE(s.waitForText("Disk File Name:", std::chrono::seconds(30))) << s.capture().text();
-    s.sendText("mydisk");
-    s.sendKey("Enter");
-    ASSERT_TRUE(s.waitForText("Drive A or B", std::chrono::seconds(30))) << s.capture().text();
-    s.sendKey("Enter");
-    if (built("tbnotes")) {
-        // A new notes file opens with "New file" where the key reminder stands otherwise.
-        ASSERT_TRUE(s.waitForText("New file", std::chrono::seconds(30))) << s.capture().text();
-        s.sendText("installed notes");
-        s.sendKey("C-z");
-        ASSERT_TRUE(s.waitForText("Save file", std::chrono::seconds(30))) << s.capture().text();
-        s.sendText("y");
-    }
-    ASSERT_TRUE(s.waitForText("OPERATION PANEL", std::chrono::seconds(30))) << s.capture().text();
-    s.sendKey("Enter");
-    ASSERT_TRUE(s.waitFor(mainMenu, std::chrono::seconds(120))) << s.capture().text();
-    s.sendText("q");
-    EXPECT_EQ(s.waitForExit(std::chrono::seconds(30)), 1);
+    blank();
+    // "*.*" lists the parked notes as well: FILEBAKK, GAMES.LIS, MYDISK.LIS.
+    ASSERT_TRUE(road.fileToDisk("MYDISK.LIS", 3, driveB, diskette, blank)) << onScreen();
+    ASSERT_TRUE(road.eraseData("GAMES.LIS", 2)) << onScreen();
+    EXPECT_EQ(road.quit(), 1) << onScreen();
 
-    EXPECT_FALSE(fs::exists(storage / "mydisk.img"));
-    for (const char* work : {"moxen.)1(", "moxen.)2(", "TBCRUSH.TMP", "filebakk"})
-        EXPECT_FALSE(fs::exists(storage / work)) << work;
-    ASSERT_TRUE(fs::exists(storage / "mydisk.lis"));
+    // Only the first archive and the notes of the last diskette stored are left.
+    std::vector<std::string> left;
+    for (const fs::directory_entry& entry : fs::directory_iterator(storage))
+        left.push_back(entry.path().filename().string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"logofile", "mydisk.lis"}));
+    EXPECT_EQ(readFile(storage / "logofile"), "games\r\ninstalled notes\r\n");
 
-    // The archive holds the diskette byte for byte (and the notes, when tbnotes wrote them).
+    // The archive holds the diskette byte for byte, and its own notes.
     const fs::path out = dir_ / "out";
     fs::create_directories(out);
     fs::copy_file(storage / "mydisk.lis", out / "mydisk.lis");
@@ -119,12 +119,7 @@ TEST_F(Installed, TarnboxFindsTheInstalledProgramsBesideIt) {
     ASSERT_EQ(x.exitCode, 0) << x.out << x.err;
     ASSERT_TRUE(fs::exists(out / "mydisk.img"));
     EXPECT_TRUE(readFile(out / "mydisk.img") == diskette) << "the stored image differs";
-    if (built("tbnotes")) {
-        EXPECT_EQ(readFile(out / "logofile"), "installed notes\r\n");
-        EXPECT_EQ(readFile(storage / "logofile"), "installed notes\r\n");
-    } else {
-        EXPECT_FALSE(fs::exists(out / "logofile"));
-    }
+    EXPECT_EQ(readFile(out / "logofile"), "installed notes\r\n");
 }
 
 }  // namespace
