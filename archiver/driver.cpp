@@ -133,7 +133,8 @@ int runArchiver(Terminal& terminal, const std::vector<std::string>& args) {
     } catch (const FatalExit& exit) {
         return exit.code;
     } catch (const ProgramEnd&) {
-        // SIGTERM or SIGHUP seen inside a key wait: the same end as at a block or file wait.
+        // SIGTERM or SIGHUP, or the end of input, seen inside a key wait: the same end as at a
+        // block or file wait.
         try {
             run.fatalError(Message::Interrupted);
         } catch (const FatalExit& exit) {

@@ -16,7 +16,8 @@ class Terminal;
 // screen cells (left+1, top+1)..(right+2, bottom+1), characters kept. A shadow rectangle that
 // reaches beyond the screen, or holds more than the buffer's 1000 cells, is not drawn.
 // When the 2000-byte shadow buffer cannot be had: "Not enough memory to allocate buffer\n" on
-// standard output (Terminal::writeStream) and ProgramEnd{1} thrown, nothing else restored.
+// standard output (Terminal::writeStream) and ProgramEnd{1} thrown; the objects up the stack
+// then restore what they own.
 void drawShadow(Terminal& t, int left, int top, int right, int bottom);
 
 // Shadow, then the frame (0xC9 0xBB 0xC8 0xBC, 0xCD across, 0xBA down) in (colour + 8, or 7
