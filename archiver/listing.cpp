@@ -17,9 +17,6 @@ namespace tb::archiver {
 namespace {
 
 constexpr std::size_t kHeaderSearchBytes = 2048;
-// Set once the first listing of the run has cleared the picture; the listings of further
-// archives follow it.
-bool pictureCleared = false;
 constexpr int kNameColumn = 12;  // an 8.3 name; longer names stand on a line of their own
 
 // Bytes that would act on a terminal are shown as '?'; code page 437 letters stay.
@@ -97,14 +94,14 @@ constexpr const char* kRule =
 void listEntries(Run& run) {
     const bool withDirectories = run.line.command == 'V';
     auto out = [&](std::string_view text) { run.screen.out(text); };
-    if (run.screen.outputIsConsole() && !pictureCleared) {
+    if (run.screen.outputIsConsole() && !run.listingCleared) {
         // On the terminal the listing takes the whole screen, so that it is read without the
         // picture's frames through it, and stays in the terminal when the program has ended.
         Console& console = run.screen.console();
         console.setWindow({1, 1, Console::kColumns, Console::kRows});
         console.setAttribute(run.screen.terminal().startAttribute());
         console.clearWindow();
-        pictureCleared = true;
+        run.listingCleared = true;
     }
     run.archive.attach(run.openOrFail(run.archiveName, OpenMode::Read, Message::ArchiveNotOpened));
     run.codec.input_name = run.archiveName;

@@ -69,6 +69,7 @@ public:
                                                                      // dead work files
     durable::FolderLock archiveLock, workLock;  // held by an update from start to end
     int exitStatus = 0;                         // 0, or 1 after a CRC error or an unmatched name
+    bool listingCleared = false;  // a listing has cleared the picture; later archives follow it
 
     // Cleans up and throws FatalExit (see the .cpp for the order of the steps). name: the name
     // shown with the message, if any.
