@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/dosfs.h"
+#include "platform/durable.h"
 
 namespace tb {
 
@@ -35,7 +36,11 @@ int replaceFile(std::string_view from, std::string_view to) {
         // The new file keeps the old one's permissions (private notes stay private).
         if (::chmod(source.c_str(), st.st_mode & 07777) != 0) return errno;
     }
-    return ::rename(source.c_str(), target.c_str()) == 0 ? 0 : errno;
+    if (::rename(source.c_str(), target.c_str()) != 0) return errno;
+    // The rename is done and the file saved; flushing the folder makes it outlast a power cut.
+    // A folder that cannot be flushed (some file systems refuse) leaves the save as it stands.
+    durable::syncFolderOf(to);
+    return 0;
 }
 
 int openScratchFile(fd::UniqueFd& out) {

@@ -13,7 +13,8 @@ namespace tb {
 // missing; an existing `to` passes its permission bits on to `from` first. Refused without a
 // change: EINVAL when `to` is not a name DOS could create, EACCES when `to` is a read-only file
 // (also for root), EISDIR when it is a directory; otherwise the errno of the failed rename.
-// 0 on success.
+// 0 on success, after which the folder is flushed to the disk so that the rename outlasts a
+// power cut.
 int replaceFile(std::string_view from, std::string_view to);
 
 // Makes a fresh scratch file with a unique name (mkstemp in $TMPDIR, or /tmp when that is unset
