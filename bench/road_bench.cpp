@@ -56,7 +56,7 @@ std::vector<road::StepTime> runRoad() {
     if (!r.diskToFile("games", "b", {{"GAMES diskette, 720 KB"}, true})) throw stopped();
     // Blank diskettes in drive B for the two copies, one after the other.
     road::insertDiskette(driveB, road::blankDiskette(road::k144));
-    if (!r.fileToDisk("MYDISK.LIS", 3, driveB, letters,
+    if (!r.fileToDisk("MYDISK.LIS", 2, driveB, letters,
                       [&] { road::insertDiskette(driveB, road::blankDiskette(road::k144)); }))
         throw stopped();
     if (!r.eraseData("GAMES.LIS", 2)) throw stopped();

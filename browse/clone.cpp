@@ -6,6 +6,7 @@
 #include "browse/picklist.h"
 #include "browse/storage_list.h"
 #include "panels/panels.h"
+#include "platform/dosfs.h"
 #include "platform/terminal.h"
 
 namespace tb::browse {
@@ -87,6 +88,13 @@ private:
     }
 
     void copy(CloneCommands& commands) {
+        // A file of the user's under the image's name would be written to the diskettes in
+        // place of the stored image (the extraction does not replace a newer file) and then
+        // deleted by tbimage: nothing is extracted or written while it is there.
+        if (dosfs::exists(commands.image)) {
+            reportInTheWay(t_, kit_, commands.image);
+            return;
+        }
         resetConsole(t_);
         run_(&t_, commands.extractAll);
         kit_.writeText(31, 24, std::string(22, ' '), kLabelBackground, kLabelForeground);

@@ -59,8 +59,10 @@ std::string imageField(std::string_view nameField) {
 
 CloneCommands cloneCommands(std::string_view nameField) {
     const std::string crush = archiverField(nameField);
+    const std::string name = bareName(nameField);
     return CloneCommands{"tbcrush x  " + crush + "  logofile", "tbcrush x  " + crush,
-                         std::string(kWriteCommandStart) + imageField(nameField)};
+                         std::string(kWriteCommandStart) + imageField(nameField),
+                         lowerCase(name.substr(0, name.find('.'))) + ".img"};
 }
 
 bool copiesAccepted(std::string_view copies) {

@@ -22,6 +22,8 @@ struct CloneCommands {
     std::string extractNotes;  // "tbcrush x  " + field + "  logofile"
     std::string extractAll;    // "tbcrush x  " + field
     std::string write;         // "tbimage  " + field; the drive and copies follow
+    std::string image;         // the disk image tbimage writes from: the name up to its first
+                               // '.', in lower case, + ".img"
 };
 CloneCommands cloneCommands(std::string_view nameField);
 

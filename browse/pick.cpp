@@ -29,15 +29,29 @@ std::vector<std::string> PickTidy::tidy() {
     return failed;
 }
 
-void reportLeftOver(Terminal& t, PickKit& kit, const std::vector<std::string>& names) {
-    if (names.empty()) return;
-    std::string text = " Not deleted, please remove:";
-    for (const std::string& name : names) text += " " + name;
-    text += " ";
+namespace {
+
+void reportOnBottomRow(Terminal& t, PickKit& kit, std::string text) {
     if (text.size() > 80) text = text.substr(0, 76) + " ...";
     kit.writeText(1, 25, text, kLabelBackground, kLabelForeground);
     beep(t, 980, 250);
     pauseSeconds(t, 2);
+}
+
+}  // namespace
+
+void reportLeftOver(Terminal& t, PickKit& kit, const std::vector<std::string>& names) {
+    if (names.empty()) return;
+    std::string text = " Not deleted, please remove:";
+    for (const std::string& name : names) text += " " + name;
+    reportOnBottomRow(t, kit, text + " ");
+}
+
+void reportInTheWay(Terminal& t, PickKit& kit, std::string_view name) {
+    std::string upper(name);
+    for (char& c : upper)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    reportOnBottomRow(t, kit, " " + upper + " is in the way: move it, then pick again ");
 }
 
 int readUpperKey(Terminal& t) {

@@ -46,6 +46,9 @@ private:
 // Names files a tidy-up could not delete on the bottom row (black on cyan, blinking), with a
 // beep and a pause of two seconds, so the user can remove them; nothing when there are none.
 void reportLeftOver(Terminal& t, PickKit& kit, const std::vector<std::string>& names);
+// Tells on the bottom row, in the same way, that a file of the user's stands where a pick's
+// child would write: " <NAME> is in the way: move it, then pick again ".
+void reportInTheWay(Terminal& t, PickKit& kit, std::string_view name);
 
 // Shows "logofile" in the text window columns 3 to 75, rows 3 to 22, black on cyan: every byte
 // through the console from the window's top left (carriage return, line feed, backspace and

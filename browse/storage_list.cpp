@@ -3,6 +3,8 @@
 
 #include <cstdio>
 
+#include "browse/parking.h"
+
 namespace tb::browse {
 
 namespace {
@@ -43,6 +45,18 @@ std::string nameField(std::string_view entry) {
     return std::string(entry.substr(0, kNameFieldLength));
 }
 
+namespace {
+
+// The names under which the user's notes are parked: TARNBOX's while tbclone runs, and the
+// browsers' own. A file of either series holds the user's notes (TARNBOX leaves them parked
+// until Quit when a "logofile" was in the way), so no pick may erase it or act on it.
+bool holdsParkedNotes(std::string_view name) {
+    return dosfs::inFreeNameSeries(name, "filebakk") ||
+           dosfs::inFreeNameSeries(name, NotesParking::kFirstName);
+}
+
+}  // namespace
+
 std::optional<ListHandle> buildStorageList(PickKit& kit, std::string_view pattern, int keyColumn,
                                            std::string_view hidden) {
     // The Storage is the current folder: the names listed are the names the command lines
@@ -61,7 +75,7 @@ std::optional<ListHandle> buildStorageList(PickKit& kit, std::string_view patter
         // The name field must hold the whole name, and the command lines must carry it as
         // one word.
         if (file.name.size() + 1 > kNameFieldLength || !dosfs::validName(file.name)) continue;
-        if (file.name == hiddenName) continue;
+        if (file.name == hiddenName || holdsParkedNotes(file.name)) continue;
         kit.addEntry(*list, formatStorageEntry(file));
     } while (finder.next(file));
     if (kit.count(*list) == 0) {

@@ -39,7 +39,9 @@ std::string nameField(std::string_view entry);
 // A list of every file of the current folder that matches the pattern with attribute mask
 // 0x20, in the order of the key column; sets the kit's marker to a blank. Left out: names that
 // the command lines could not carry whole (longer than 8.3, or with characters DOS refuses),
-// and `hidden` (the file that holds the user's parked notes, which a pick must never act on).
+// and the files that hold the user's parked notes, which a pick must never act on: `hidden`
+// and every name of the parking series of TARNBOX ("filebakk", "filebak1" ...) and of the
+// browsers ("backfile", "backfil1" ...).
 // Nothing (and no list made) when no file is listed, or when the pattern has a directory part
 // (the Storage is the current folder, where the picked name is acted on).
 std::optional<ListHandle> buildStorageList(PickKit& kit, std::string_view pattern, int keyColumn,

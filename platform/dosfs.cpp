@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <limits>
@@ -324,12 +325,36 @@ int setDateTime(std::string_view dosPath, std::uint16_t date, std::uint16_t time
 
 // ---- operations that change the directory ----
 
-int renameToFreeName(std::string_view from, std::string_view firstName, std::string& usedName) {
-    constexpr int kNames = 100;
+namespace {
+
+constexpr int kFreeNames = 100;
+
+// The n-th name of the series firstName, firstName cut to make room for 1..99.
+std::string freeName(const std::string& first, int n) {
+    const std::string digits = n == 0 ? "" : std::to_string(n);
+    return first.substr(0, first.size() - digits.size()) + digits;
+}
+
+}  // namespace
+
+bool inFreeNameSeries(std::string_view name, std::string_view firstName) {
     const std::string first(firstName);
-    for (int n = 0; n < kNames; ++n) {
-        const std::string digits = n == 0 ? "" : std::to_string(n);
-        const std::string name = first.substr(0, first.size() - digits.size()) + digits;
+    const auto sameText = [&](const std::string& candidate) {
+        return candidate.size() == name.size() &&
+               std::equal(candidate.begin(), candidate.end(), name.begin(), [](char a, char b) {
+                   return std::tolower(static_cast<unsigned char>(a)) ==
+                          std::tolower(static_cast<unsigned char>(b));
+               });
+    };
+    for (int n = 0; n < kFreeNames; ++n)
+        if (sameText(freeName(first, n))) return true;
+    return false;
+}
+
+int renameToFreeName(std::string_view from, std::string_view firstName, std::string& usedName) {
+    const std::string first(firstName);
+    for (int n = 0; n < kFreeNames; ++n) {
+        const std::string name = freeName(first, n);
         if (exists(name)) continue;
         const int rc = rename(from, name);
         if (rc == EEXIST) continue;

@@ -110,6 +110,8 @@ int rename(std::string_view from, std::string_view to);
 // used is in usedName. 0, ENOENT when `from` is missing, EEXIST when every name is taken, or the
 // errno of the failed rename.
 int renameToFreeName(std::string_view from, std::string_view firstName, std::string& usedName);
+// True when name is, without regard to case, one of the names of that series.
+bool inFreeNameSeries(std::string_view name, std::string_view firstName);
 // Deletes a file: EISDIR for a directory, EACCES for a read-only file (also for root).
 int remove(std::string_view dosPath);
 // Creates a directory (mode 0777 & umask); EEXIST when the name exists in any case.

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "browse/commands.h"
 #include "platform/keys.h"
 #include "platform/terminal.h"
 #include "tests/browse/storage_fixture.h"
@@ -176,6 +177,21 @@ TEST_F(InFolder, BuildListsMatchingFilesInTheirOrderButNoDirectoriesOrHiddenFile
     for (int n = 1; n <= 4; ++n) EXPECT_NE(kit.entryText(*list, n).substr(1, 8), "BACKFILE");
     kit.deleteList(*list);
     EXPECT_FALSE(buildStorageList(kit, "back*", kNameOrder, "backfile"));
+    // Nor is any file of either parking series, whoever parked there: TARNBOX leaves the notes
+    // under "filebakk" (or the next free name) until Quit when a "logofile" was in the way.
+    // Archives and files whose names only resemble them are listed.
+    for (const char* parked : {"filebakk", "FILEBAK1", "fileba10", "backfil3", "backfi99"})
+        testing::writeFile(dir_ / parked, "the user's notes");
+    for (const char* stored : {"filebakk.lis", "filebak", "backfile.x", "filebakx"})
+        testing::writeFile(dir_ / stored, "data");
+    list = buildStorageList(kit, "*.*", kNameOrder);
+    ASSERT_TRUE(list);
+    std::vector<std::string> listed;
+    for (int n = 1; n <= kit.count(*list); ++n)
+        listed.push_back(trimmedRight(nameField(kit.entryText(*list, n)).substr(1)));
+    EXPECT_EQ(listed, (std::vector<std::string>{"BACKFILE.X", "FILEBAK", "FILEBAKK.LIS", "FILEBAKX",
+                                                "GAME.LIS", "NOTES.TXT", "OLD.LIS", "RO.LIS"}));
+    kit.deleteList(*list);
     fs::create_directory("other");
     testing::writeFile(dir_ / "other" / "game.lis", "data");
     for (const char* outside : {"other\\*.lis", "other/*.lis", "../*.*", "c:*.lis"})

@@ -92,8 +92,7 @@ TEST_F(Installed, TarnboxFindsTheInstalledProgramsBesideIt) {
         screen::road::insertDiskette(driveB, screen::road::blankDiskette(diskette.size()));
     };
     blank();
-    // "*.*" lists the parked notes as well: FILEBAKK, GAMES.LIS, MYDISK.LIS.
-    ASSERT_TRUE(road.fileToDisk("MYDISK.LIS", 3, driveB, diskette, blank)) << onScreen();
+    ASSERT_TRUE(road.fileToDisk("MYDISK.LIS", 2, driveB, diskette, blank)) << onScreen();
     ASSERT_TRUE(road.eraseData("GAMES.LIS", 2)) << onScreen();
     EXPECT_EQ(road.quit(), 1) << onScreen();
 

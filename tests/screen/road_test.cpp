@@ -257,10 +257,10 @@ TEST_F(RoadTest, ANewUsersFirstHour) {
             // The user takes the 720 KB diskette out of drive B and puts in a blank one.
             insertDiskette(driveB(), blankDiskette(k144));
         } else if (check("File To Disk: Enter on b, tbclone's list")) {
-            // "*.*" lists every file in name order, the notes TARNBOX parked among them.
-            EXPECT_EQ(listRow(screen, "FILEBAKK"), 8) << screen.text();
-            EXPECT_EQ(listRow(screen, "GAMES.LIS"), 9) << screen.text();
-            EXPECT_EQ(listRow(screen, "MYDISK.LIS"), 10) << screen.text();
+            // "*.*" lists every file in name order, but not the notes TARNBOX has parked.
+            EXPECT_EQ(listRow(screen, "FILEBAKK"), 0) << screen.text();
+            EXPECT_EQ(listRow(screen, "GAMES.LIS"), 8) << screen.text();
+            EXPECT_EQ(listRow(screen, "MYDISK.LIS"), 9) << screen.text();
             expectStorage({"filebakk", "games.lis", "mydisk.lis"});
             EXPECT_EQ(readFile(storage() / "filebakk"), gamesText);
         } else if (check("File To Disk: Enter, the notes shown")) {
@@ -311,7 +311,7 @@ TEST_F(RoadTest, ANewUsersFirstHour) {
     ASSERT_TRUE(road.start()) << road.failure();
     ASSERT_TRUE(road.diskToFile("mydisk", "", lettersNotes)) << road.failure();
     ASSERT_TRUE(road.diskToFile("games", "b", gamesNotes)) << road.failure();
-    ASSERT_TRUE(road.fileToDisk("MYDISK.LIS", 3, driveB(), letters, [&] {
+    ASSERT_TRUE(road.fileToDisk("MYDISK.LIS", 2, driveB(), letters, [&] {
         // The first copy is done: the user takes it out and puts in another blank diskette.
         firstCopy = readFile(driveB());
         insertDiskette(driveB(), blankDiskette(k144));

@@ -161,6 +161,33 @@ TEST(TbcloneScreen, YWritesTwoCopiesThatEqualTheStoredImage) {
     EXPECT_EQ(session.waitForExit(), 0);
 }
 
+// A disk image of the user's under the name of the stored one would be written in its place
+// (the extraction keeps a newer file) and then deleted: the pick says so and touches nothing.
+TEST(TbcloneScreen, AnImageOfTheUsersUnderTheStoredNameIsNeitherWrittenNorDeleted) {
+    Storage s;
+    const std::string image = makeArchive(s.dir.path(), "game.lis", 4, &kGameNotes);
+    const std::string blank(image.size(), '\xF6');
+    writeFile(s.drives / "drive-a.img", blank);
+    writeFile(s.dir / "game.img", "the user's own image");
+    LaunchOptions options = s.options();
+    options.env["TARNBOX_TIME_SCALE"] = "1";  // the message stays for its two seconds
+    ScreenSession session(options);
+    ASSERT_TRUE(session.waitForText("1/1")) << session.capture().text();
+    session.sendKey("Enter");
+    ASSERT_TRUE(session.waitForText("Game disk")) << session.capture().text();
+    session.sendKey("y");
+    ASSERT_TRUE(session.waitForText("is in the way")) << session.capture().text();
+    const Screen scr = session.capture();
+    EXPECT_EQ(scr.text(25, 1, 50), " GAME.IMG is in the way: move it, then pick again ");
+    EXPECT_FALSE(scr.contains("How many copies:"));
+    ASSERT_TRUE(session.waitForText("Last Checked Data")) << session.capture().text();
+    EXPECT_EQ(readFile(s.dir / "game.img"), "the user's own image");
+    EXPECT_TRUE(readFile(s.drives / "drive-a.img") == blank);
+    EXPECT_EQ(folderNames(s.dir.path()), (std::vector<std::string>{"game.img", "game.lis"}));
+    session.sendKey("Escape");
+    EXPECT_EQ(session.waitForExit(), 0);
+}
+
 TEST(TbcloneScreen, ArchiveWithoutNotesSaysSoAndLettersInTheCopiesRunNothing) {
     Storage s;
     makeArchive(s.dir.path(), "bare.lis", 5, nullptr);
