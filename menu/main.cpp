@@ -25,8 +25,8 @@ Menu keys:
   F  File To Disk  list the archives and restore one onto diskettes (tbclone)
   E  Erase Data    list the archives and erase one (tbpurge)
   Q  Quit
-The file name and pattern prompts go back to the menu on the Esc key, or on
-the letters esc typed and Enter.
+The file name and pattern prompts go back to the menu on the Esc key alone, or
+when ESC (in either case) is typed and Enter pressed.
 
 Environment:
   TARNBOX_DRIVE_A     drive A (default /dev/fd0), read by tbimage
