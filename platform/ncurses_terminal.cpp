@@ -40,7 +40,7 @@ constexpr int kEscAfterEndOfInput = 1000;
 // How cells are coloured: the 256-colour palette's entries nearest the PC values, 16
 // foreground colours as colour numbers 8..15, 8 colours with bold for the bright ones, or no
 // colours at all (reverse video for a coloured background).
-enum class ColourMode { Palette256, Sixteen, EightAndBold, None };
+enum class ColourMode { Direct, Palette256, Sixteen, EightAndBold, None };
 
 // An ASCII stand-in for a glyph the locale cannot show.
 wchar_t asciiFallback(std::uint8_t c) {
@@ -143,18 +143,27 @@ bool NcursesTerminal::setUp(std::string& error) {
     scrollok(stdscr, FALSE);
 
     if (has_colors() && start_color() == OK) {
-        // A terminal of direct colours (the RGB flag) takes colour numbers as RGB values, not as
-        // palette entries: it keeps the 16 ANSI colours.
-        const bool palette = COLORS >= 256 && tigetflag(const_cast<char*>("RGB")) <= 0;
+        // A terminal of direct colours (the RGB flag) takes colour numbers as RGB values: each
+        // PC colour is drawn with its own value. Its numbers below 8 stay the ANSI colours, which
+        // leaves the PC's black as the terminal's black.
+        const bool rgb = tigetflag(const_cast<char*>("RGB")) > 0;
+        const bool direct = rgb && COLORS >= 0x1000000;
+        const bool palette = !rgb && COLORS >= 256;
         if (COLORS >= 16 && COLOR_PAIRS > 128) {
             // Pair 1 + fg * 8 + bg.
-            colours_ = palette ? ColourMode::Palette256 : ColourMode::Sixteen;
-            auto shown = [palette](int pc) {
-                return static_cast<short>(palette ? nearestPaletteEntry(pc) : ansiColour(pc));
+            colours_ = direct    ? ColourMode::Direct
+                       : palette ? ColourMode::Palette256
+                                 : ColourMode::Sixteen;
+            auto shown = [direct, palette](int pc) {
+                if (direct) {
+                    const Rgb v = pcColourValue(pc);
+                    return (v.r << 16) | (v.g << 8) | v.b;
+                }
+                return palette ? nearestPaletteEntry(pc) : ansiColour(pc);
             };
             for (int fg = 0; fg < 16; ++fg) {
                 for (int bg = 0; bg < 8; ++bg)
-                    init_pair(static_cast<short>(1 + fg * 8 + bg), shown(fg), shown(bg));
+                    init_extended_pair(1 + fg * 8 + bg, shown(fg), shown(bg));
             }
         } else if (COLOR_PAIRS >= 64) {
             // Pair fg * 8 + bg, the bright colours in bold; pair 0 stays ncurses' default
@@ -200,6 +209,7 @@ void NcursesTerminal::drawRow(int row) {
         attr_t attrs = (cell.attr & 0x80) ? A_BLINK : A_NORMAL;
         short pair = 0;
         switch (colours_) {
+            case ColourMode::Direct:
             case ColourMode::Palette256:
             case ColourMode::Sixteen:
                 pair = static_cast<short>(1 + fg * 8 + bg);

@@ -1,6 +1,7 @@
 // The 16 colours of the PC text screen and the terminal colours that show them: on terminals of
 // 8 or 16 colours the ANSI colour of the same name, on terminals of 256 the fixed palette entry
-// nearest the PC's own value, so that brown is brown whatever the terminal's scheme.
+// nearest the PC's own value, on terminals of direct colours that value itself, so that brown is
+// brown whatever the terminal's scheme.
 #pragma once
 
 #include <cstdint>

@@ -1,6 +1,6 @@
-// The colours a terminal is sent for TARNBOX's main screen, as tmux records them: on 256 colours
-// the palette entries nearest the PC's values (brown as brown), on 16 and 8 colours the ANSI
-// colours of the same names.
+// The colours a terminal is sent for TARNBOX's main screen, as tmux records them: on a terminal
+// of direct colours the PC's own values, on 256 colours the palette entries nearest them (brown
+// as brown either way), on 16 and 8 colours the ANSI colours of the same names.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -16,6 +16,19 @@ struct Shown {
     bool bold;
 };
 
+constexpr int rgb(int value) { return kDirectColour | value; }
+
+// A terminal description of direct colours (the RGB flag, colour numbers as 0xRRGGBB, those
+// below 8 the ANSI colours), compiled into the folder for the TERMINFO of the program.
+constexpr const char* kDirectTerminal =
+    "tb-direct|tmux with direct colours,\n"
+    "\tRGB, colors#0x1000000, pairs#0x10000,\n"
+    "\tsetab=\\E[%?%p1%{8}%<%t4%p1%d%e48;2;%p1%{65536}%/%d;%p1%{256}%/%{255}%&%d;"
+    "%p1%{255}%&%d%;m,\n"
+    "\tsetaf=\\E[%?%p1%{8}%<%t3%p1%d%e38;2;%p1%{65536}%/%d;%p1%{256}%/%{255}%&%d;"
+    "%p1%{255}%&%d%;m,\n"
+    "\tuse=tmux-256color,\n";
+
 TEST(ColoursScreen, MainScreenColoursByTheTerminalsColourCount) {
     struct Case {
         const char* term;
@@ -25,6 +38,12 @@ TEST(ColoursScreen, MainScreenColoursByTheTerminalsColourCount) {
         Shown logo;      // white on green
     };
     const Case cases[] = {
+        // The PC's black is the terminal's black 0: numbers below 8 are its ANSI colours.
+        {"tb-direct",
+         {rgb(0xFFFF55), rgb(0xAA5500), false},
+         {0, rgb(0xAAAAAA), false},
+         {rgb(0x5555FF), rgb(0x0000AA), false},
+         {rgb(0xFFFFFF), rgb(0x00AA00), false}},
         {"tmux-256color", {227, 130, false}, {16, 248, false}, {63, 19, false}, {231, 34, false}},
         {"rxvt-unicode", {11, 3, false}, {0, 7, false}, {12, 4, false}, {15, 2, false}},  // 88
         {"screen", {3, 3, true}, {0, 7, false}, {4, 4, true}, {7, 2, true}},  // 8: bright = bold
@@ -34,6 +53,16 @@ TEST(ColoursScreen, MainScreenColoursByTheTerminalsColourCount) {
         testing::TempDir dir;
         LaunchOptions options("tarnbox", dir.path());
         options.env["TERM"] = c.term;
+        const testing::TempDir terminfo;
+        if (std::string(c.term) == "tb-direct") {
+            testing::writeFile(terminfo / "tb-direct.src", kDirectTerminal);
+            testing::RunOptions run;
+            run.cwd = terminfo.path();
+            const testing::RunResult made = testing::runProgram(
+                "/usr/bin/tic", {"-x", "-o", terminfo.path().string(), "tb-direct.src"}, run);
+            ASSERT_EQ(made.exitCode, 0) << made.out << made.err;
+            options.env["TERMINFO"] = terminfo.path().string();
+        }
         ScreenSession s(options);
         ASSERT_TRUE(s.waitForText("(Q) uit")) << s.capture().text();
         Screen scr = s.capture();

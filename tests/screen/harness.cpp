@@ -131,7 +131,8 @@ void SgrState::apply(std::string_view params) {
                 colour = n[k + 2];
                 k += 2;
             } else if (n[k + 1] == 2 && k + 4 < n.size()) {
-                k += 4;  // direct colours have no PC number
+                colour = kDirectColour | (n[k + 2] << 16) | (n[k + 3] << 8) | n[k + 4];
+                k += 4;
             } else {
                 ++k;
             }
@@ -143,6 +144,13 @@ void SgrState::apply(std::string_view params) {
 }  // namespace
 
 int pcColour(int terminalColour) {
+    if (terminalColour >= kDirectColour) {
+        for (int pc = 0; pc < 16; ++pc) {
+            const Rgb v = pcColourValue(pc);
+            if ((kDirectColour | (v.r << 16) | (v.g << 8) | v.b) == terminalColour) return pc;
+        }
+        return -1;
+    }
     if (terminalColour >= 16) {
         for (int pc = 0; pc < 16; ++pc)
             if (nearestPaletteEntry(pc) == terminalColour) return pc;

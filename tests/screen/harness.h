@@ -40,9 +40,12 @@ namespace tb::screen {
 using namespace std::chrono_literals;
 
 // One cell as the terminal shows it, straight from the SGR sequences of capture-pane -e.
+// A direct colour 0xRRGGBB is recorded as kDirectColour | 0xRRGGBB.
+constexpr int kDirectColour = 0x1000000;
+
 struct ScreenCell {
     std::string glyph = " ";  // the character, UTF-8
-    int fg = -1;              // terminal colour 0..255; -1 = the terminal's default
+    int fg = -1;  // terminal colour 0..255, or a direct colour; -1 = the terminal's default
     int bg = -1;
     bool bold = false;
     bool dim = false;
@@ -52,8 +55,8 @@ struct ScreenCell {
 
 // The PC colour number (0..15) that the suite's renderer shows as the given terminal colour
 // (terminal 4 is PC blue 1, terminal 1 is PC red 4, 8..15 the bright ones; on 256 colours the
-// palette entry nearest each PC colour, 130 for brown). -1 stays -1, and so does an entry above
-// 15 that stands for no PC colour.
+// palette entry nearest each PC colour, 130 for brown; a direct colour of the PC's own value).
+// -1 stays -1, and so does a colour that stands for no PC colour.
 int pcColour(int terminalColour);
 
 // A captured screen. Positions are 1-based like the suite's (column 1..columns, row 1..rows).
@@ -61,7 +64,8 @@ class Screen {
 public:
     Screen(int columns, int rows);
     // Parses the output of `capture-pane -p -e -N`: UTF-8 text with SGR sequences
-    // (0, 1, 2, 22, 5, 25, 7, 27, 30-37, 39, 40-47, 49, 90-97, 100-107, 38;5;n, 48;5;n).
+    // (0, 1, 2, 22, 5, 25, 7, 27, 30-37, 39, 40-47, 49, 90-97, 100-107, 38;5;n, 48;5;n,
+    // 38;2;r;g;b, 48;2;r;g;b).
     // Lines or cells missing from the capture stay blank in default colours; others are ignored.
     static Screen parse(std::string_view captured, int columns, int rows);
 
