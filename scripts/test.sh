@@ -11,9 +11,10 @@ trap 'rm -f "$log"' EXIT
 failed=0
 summary=()
 
-# runPhase <name> <build folder> <ctest options...>: runs the tests, notes "<name> P/T passed".
+# runPhase <name> <build folder> <ctest options...>: runs the tests, notes "<name> P/T passed"
+# and how many were skipped.
 runPhase() {
-  local name=$1 dir=$2 status=0 counts
+  local name=$1 dir=$2 status=0 counts skipped
   shift 2
   (cd "$dir" && ctest --output-on-failure --parallel "$(nproc)" "$@") 2>&1 | tee "$log" ||
     status=$?
@@ -25,7 +26,14 @@ runPhase() {
     failed=1
   else
     read -r bad total <<<"$counts"
-    summary+=("$name $((total - bad))/$total passed")
+    # Skipped tests (no loop devices, no QEMU, not root ...) count as passed with ctest; they
+    # are named in its "did not run" list and counted here.
+    skipped=$(grep -c '^[[:space:]]*[0-9]* - .* (Skipped)$' "$log" || true)
+    if [ "$skipped" -gt 0 ]; then
+      summary+=("$name $((total - bad - skipped))/$total passed ($skipped skipped)")
+    else
+      summary+=("$name $((total - bad))/$total passed")
+    fi
     if [ "$status" -ne 0 ] || [ "$bad" -ne 0 ]; then failed=1; fi
   fi
 }
