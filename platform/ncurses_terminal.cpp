@@ -37,9 +37,9 @@ using Clock = std::chrono::steady_clock;
 constexpr int kReadSliceMs = 200;
 constexpr int kEscAfterEndOfInput = 1000;
 
-// How cells are coloured: the 256-colour palette's entries nearest the PC values, 16
-// foreground colours as colour numbers 8..15, 8 colours with bold for the bright ones, or no
-// colours at all (reverse video for a coloured background).
+// How cells are coloured: the PC values themselves as direct colours, the 256-colour palette's
+// entries nearest them, 16 foreground colours as colour numbers 8..15, 8 colours with bold for
+// the bright ones, or no colours at all (reverse video for a coloured background).
 enum class ColourMode { Direct, Palette256, Sixteen, EightAndBold, None };
 
 // An ASCII stand-in for a glyph the locale cannot show.
