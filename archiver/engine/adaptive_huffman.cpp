@@ -65,7 +65,8 @@ unsigned AdaptiveHuffman::swapUp(unsigned x, std::uint16_t w) {
         auto same = static_cast<unsigned>(_mm_movemask_epi8(
             _mm_packs_epi16(_mm_cmpeq_epi16(low, run), _mm_cmpeq_epi16(high, run))));
         if (same != 0xFFFF) {
-            y += static_cast<unsigned>(std::countr_one(same));
+            // ~same has its upper half set, so it is never 0.
+            y += static_cast<unsigned>(__builtin_ctz(~same));
             break;
         }
         y += kScanWidth;
