@@ -298,7 +298,16 @@ unsigned AdaptiveHuffman::decodeSymbol(BitReader& reader) {
         return symbol;
     }
     // The update follows the path just walked, without waiting for each parent link, until a
-    // swap moves it off the path.
+    // swap moves it off the path. The leaf is the position reached, already at hand; it is the
+    // last one walked bit by bit, or else the table's last.
+    unsigned first = raiseNode(node);
+    if (first >= kMoved) {
+        raiseFrom(first - kMoved);
+        return symbol;
+    }
+    unsigned fromTable = walked == 0 ? 1u : 0u;
+    walked -= 1u - fromTable;
+    tableDepth -= fromTable;
     for (unsigned i = walked; i-- > 0;) {
         unsigned next = raiseNode(deeper[i]);
         if (next >= kMoved) {
