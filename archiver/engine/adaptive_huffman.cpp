@@ -65,7 +65,8 @@ unsigned AdaptiveHuffman::swapUp(unsigned x, std::uint16_t w) {
         auto same = static_cast<unsigned>(_mm_movemask_epi8(
             _mm_packs_epi16(_mm_cmpeq_epi16(low, run), _mm_cmpeq_epi16(high, run))));
         if (same != 0xFFFF) {
-            y += static_cast<unsigned>(std::countr_one(same));
+            // ~same has its upper half set, so it is never 0.
+            y += static_cast<unsigned>(__builtin_ctz(~same));
             break;
         }
         y += kScanWidth;
@@ -297,7 +298,16 @@ unsigned AdaptiveHuffman::decodeSymbol(BitReader& reader) {
         return symbol;
     }
     // The update follows the path just walked, without waiting for each parent link, until a
-    // swap moves it off the path.
+    // swap moves it off the path. The leaf is the position reached, already at hand; it is the
+    // last one walked bit by bit, or else the table's last.
+    unsigned first = raiseNode(node);
+    if (first >= kMoved) {
+        raiseFrom(first - kMoved);
+        return symbol;
+    }
+    unsigned fromTable = walked == 0 ? 1u : 0u;
+    walked -= 1u - fromTable;
+    tableDepth -= fromTable;
     for (unsigned i = walked; i-- > 0;) {
         unsigned next = raiseNode(deeper[i]);
         if (next >= kMoved) {

@@ -82,7 +82,9 @@ private:
     bool lookupKept_ = false;
     void refreshLookup(unsigned n, unsigned depth, unsigned first, std::uint16_t* path);
     void forgetShallow(unsigned n);
-    void afterSubtreeSwap(unsigned x, unsigned y);
+    // Kept out of line: inlined, its registers and frame would be set up and taken down in
+    // every swap, although nearly all swaps never call it.
+    [[gnu::noinline]] void afterSubtreeSwap(unsigned x, unsigned y);
     void setAllLookup();
     // The update from node x up to the root through parent links.
     void raiseFrom(unsigned x);

@@ -28,10 +28,17 @@ public:
 
     std::uint8_t* at() { return bytes_ + position_; }
     void advance(unsigned n) { position_ += n; }
+    // settle() has work to do once the produced bytes reach this position: a block is due (or
+    // the next byte, for the console), or the window must slide. Before it, settle() would do
+    // nothing, so the decoder need not call it.
+    std::size_t settleMark() const {
+        return perByte_ ? handed_ + 1 : std::min(handed_ + kStreamBlock, kRingSize + kDecodeSpan);
+    }
+    bool due(std::size_t mark) const { return position_ >= mark; }
 
     // Hands on what is due and slides the window when its end comes near. False when the
     // output failed or Ctrl-Break was seen (result() then tells which).
-    bool settle() {
+    [[gnu::noinline]] bool settle() {
         if (perByte_) {
             handOn(position_ - handed_);
         } else {
@@ -98,6 +105,7 @@ CodecResult decodeStream(CodecContext& ctx) {
     // it negative and ends the loop. Held in 64 bits so that the count itself cannot overflow.
     std::int64_t remaining = static_cast<std::int32_t>(ctx.remaining);
     bool going = true;
+    std::size_t mark = window.settleMark();
     do {
         unsigned c = model.decodeSymbol(reader);
         std::uint8_t* out = window.at();
@@ -126,7 +134,10 @@ CodecResult decodeStream(CodecContext& ctx) {
             window.advance(n);
             remaining -= n;
         }
-        going = window.settle();
+        if (window.due(mark)) {
+            going = window.settle();
+            mark = window.settleMark();
+        }
     } while (going && remaining > 0 && !reader.exhausted());
     ctx.remaining = static_cast<std::uint32_t>(remaining);
     return window.finish();
