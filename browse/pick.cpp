@@ -48,10 +48,8 @@ void reportLeftOver(Terminal& t, PickKit& kit, const std::vector<std::string>& n
 }
 
 void reportInTheWay(Terminal& t, PickKit& kit, std::string_view name) {
-    std::string upper(name);
-    for (char& c : upper)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    reportOnBottomRow(t, kit, " " + upper + " is in the way: move it, then pick again ");
+    reportOnBottomRow(
+        t, kit, " " + dosfs::mapComponent(name) + " is in the way: move it, then pick again ");
 }
 
 int readUpperKey(Terminal& t) {

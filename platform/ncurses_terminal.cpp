@@ -155,11 +155,9 @@ bool NcursesTerminal::setUp(std::string& error) {
                        : palette ? ColourMode::Palette256
                                  : ColourMode::Sixteen;
             auto shown = [direct, palette](int pc) {
-                if (direct) {
-                    const Rgb v = pcColourValue(pc);
-                    return (v.r << 16) | (v.g << 8) | v.b;
-                }
-                return palette ? nearestPaletteEntry(pc) : ansiColour(pc);
+                return direct    ? pcDirectColour(pc)
+                       : palette ? nearestPaletteEntry(pc)
+                                 : ansiColour(pc);
             };
             for (int fg = 0; fg < 16; ++fg) {
                 for (int bg = 0; bg < 8; ++bg)

@@ -39,6 +39,11 @@ int squaredDistance(const Rgb& a, const Rgb& b) {
 
 Rgb pcColourValue(int pc) { return kPcValues[static_cast<std::size_t>(pc & 15)]; }
 
+int pcDirectColour(int pc) {
+    const Rgb v = pcColourValue(pc);
+    return (v.r << 16) | (v.g << 8) | v.b;
+}
+
 Rgb paletteValue(int entry) {
     if (entry >= 16 && entry < 232) {
         const int i = entry - 16;

@@ -16,6 +16,8 @@ struct Rgb {
 // The value of PC colour 0..15 as the PC's text mode shows it (brown is 0xAA5500, the bright
 // colours add 0x55); colours outside 0..15 are taken modulo 16.
 Rgb pcColourValue(int pc);
+// The same value as one direct colour number, 0xRRGGBB.
+int pcDirectColour(int pc);
 
 // The value of entry 16..255 of the 256-colour palette: the 6 x 6 x 6 cube of 16..231 (levels
 // 0, 95, 135, 175, 215, 255) and the grey ramp of 232..255 (8, 18, ... 238). Entries 0..15 are

@@ -169,12 +169,4 @@ std::string largeText(std::size_t size, unsigned seed) {
     return s;
 }
 
-std::vector<std::string> folderNames(const std::filesystem::path& p) {
-    std::vector<std::string> names;
-    for (const auto& e : std::filesystem::directory_iterator(p))
-        names.push_back(e.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 }  // namespace tb::testing

@@ -57,7 +57,4 @@ bool hasEnded(int pid, int& code);
 // Text-like bytes made from a fixed seed, that pack slowly enough to be interrupted.
 std::string largeText(std::size_t size, unsigned seed = 42);
 
-// The names of the files in a folder (not recursive), sorted.
-std::vector<std::string> folderNames(const std::filesystem::path& p);
-
 }  // namespace tb::testing

@@ -62,15 +62,6 @@ inline void setDate(const std::filesystem::path& file, std::uint16_t date, std::
     EXPECT_EQ(dosfs::setDateTime(file.string(), date, time), 0) << file;
 }
 
-// The names in a folder, sorted.
-inline std::vector<std::string> folderNames(const std::filesystem::path& dir) {
-    std::vector<std::string> names;
-    for (const auto& e : std::filesystem::directory_iterator(dir))
-        names.push_back(e.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 // A fresh temporary folder as the current one, for as long as this lives.
 class CurrentFolder {
 public:

@@ -66,8 +66,6 @@ TEST_F(Installed, EveryProgramWithItsManualPageAndNothingElse) {
 // stored with their notes, the first written back onto a diskette in drive B, the second erased.
 // What is stored, written and erased can only have been done by the installed programs.
 TEST_F(Installed, TarnboxFindsTheInstalledProgramsBesideIt) {
-    for (const char* program : {"tarnbox", "tbnotes", "tbimage", "tbcrush", "tbclone", "tbpurge"})
-        ASSERT_TRUE(built(program)) << program << ": the road needs all six programs";
     const fs::path storage = dir_ / "storage";
     const fs::path nowhere = dir_ / "empty-path";
     const fs::path driveA = dir_ / "drive-a.img", driveB = dir_ / "drive-b.img";
@@ -97,11 +95,7 @@ TEST_F(Installed, TarnboxFindsTheInstalledProgramsBesideIt) {
     EXPECT_EQ(road.quit(), 1) << onScreen();
 
     // Only the first archive and the notes of the last diskette stored are left.
-    std::vector<std::string> left;
-    for (const fs::directory_entry& entry : fs::directory_iterator(storage))
-        left.push_back(entry.path().filename().string());
-    std::sort(left.begin(), left.end());
-    EXPECT_EQ(left, (std::vector<std::string>{"logofile", "mydisk.lis"}));
+    EXPECT_EQ(testing::folderNames(storage), (std::vector<std::string>{"logofile", "mydisk.lis"}));
     EXPECT_EQ(readFile(storage / "logofile"), "games\r\ninstalled notes\r\n");
 
     // The archive holds the diskette byte for byte, and its own notes.

@@ -32,14 +32,6 @@ struct FileRun : testing::EditorRun {
     void touchAndSave() { type(Keys{' ', 8, ctrl('Z'), 'y'}); }
 };
 
-std::vector<std::string> folderNames(const TempDir& dir) {
-    std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(dir.path()))
-        names.push_back(e.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 TEST(NotesFile, ReadsAndSavesLineEndsTabsAndCtrlZ) {
     struct {
         const char* name;
@@ -76,7 +68,8 @@ TEST(NotesFile, ReadsAndSavesLineEndsTabsAndCtrlZ) {
         EXPECT_EQ(run.editor.flag(Tabs), c.tabs) << c.name;
         run.touchAndSave();
         EXPECT_EQ(readFile(dir / "notes.txt"), c.saved) << c.name;
-        EXPECT_EQ(folderNames(dir), std::vector<std::string>{"notes.txt"}) << c.name;
+        EXPECT_EQ(tb::testing::folderNames(dir.path()), std::vector<std::string>{"notes.txt"})
+            << c.name;
     }
 }
 
@@ -86,7 +79,7 @@ TEST(NotesFile, AMissingFileIsNewAndSavedAsOneLineEnd) {
     EXPECT_EQ(run.screen(2, 24, 31), "New file");
     EXPECT_EQ(run.editor.text(), "");
     run.type(Keys{ctrl('Z')});  // unchanged: nothing asked, nothing written
-    EXPECT_TRUE(folderNames(dir).empty());
+    EXPECT_TRUE(tb::testing::folderNames(dir.path()).empty());
 
     FileRun again(dir);
     again.touchAndSave();
@@ -105,7 +98,7 @@ TEST(NotesFile, TheSaveQuestion) {
     run.type(Keys{ctrl('Z'), 'N'});
     EXPECT_EQ(readFile(dir / "notes.txt"), "old\r\n");
     EXPECT_TRUE(run.editor.leaveRequested());
-    EXPECT_EQ(folderNames(dir), std::vector<std::string>{"notes.txt"});
+    EXPECT_EQ(tb::testing::folderNames(dir.path()), std::vector<std::string>{"notes.txt"});
 }
 
 TEST(NotesFile, CommandLine) {
@@ -160,10 +153,11 @@ TEST(NotesFile, ALargeFileIsEditedInPartsAndSavedByteForByte) {
     // The first part is passed on to the temporary file; the next one is edited.
     run.type(Keys{ctrl('Q'), 'a'});
     EXPECT_TRUE(run.editor.inputOpen());
-    EXPECT_EQ(folderNames(dir), (std::vector<std::string>{"notes.txt", "yeaa.aaa"}));
+    EXPECT_EQ(tb::testing::folderNames(dir.path()),
+              (std::vector<std::string>{"notes.txt", "yeaa.aaa"}));
     run.touchAndSave();
     EXPECT_TRUE(readFile(dir / "notes.txt") == file);
-    EXPECT_EQ(folderNames(dir), std::vector<std::string>{"notes.txt"});
+    EXPECT_EQ(tb::testing::folderNames(dir.path()), std::vector<std::string>{"notes.txt"});
 }
 
 TEST(NotesFile, ALineLongerThanTheStoreIsKeptWhole) {
@@ -185,11 +179,12 @@ TEST(NotesFile, TheTemporaryNameIsTheFirstFreeOneAndNeverOutlivesTheEditor) {
     {
         FileRun run(dir);
         run.type(Keys{ctrl('Q'), 'a'});
-        EXPECT_EQ(folderNames(dir),
+        EXPECT_EQ(tb::testing::folderNames(dir.path()),
                   (std::vector<std::string>{"YEAA.AAA", "notes.txt", "yeaa.aab"}));
         // The program ends here (as on SIGTERM): the temporary file goes with the editor.
     }
-    EXPECT_EQ(folderNames(dir), (std::vector<std::string>{"YEAA.AAA", "notes.txt"}));
+    EXPECT_EQ(tb::testing::folderNames(dir.path()),
+              (std::vector<std::string>{"YEAA.AAA", "notes.txt"}));
     EXPECT_EQ(readFile(dir / "YEAA.AAA"), "someone else's");
 }
 
@@ -200,7 +195,7 @@ TEST(NotesFile, EscOnAnUnchangedTextAfterTheNextPartWritesNothing) {
     FileRun run(dir);
     run.type(Keys{ctrl('Q'), 'a', 27});
     EXPECT_TRUE(run.editor.leaveRequested());
-    EXPECT_EQ(folderNames(dir), std::vector<std::string>{"notes.txt"});
+    EXPECT_EQ(tb::testing::folderNames(dir.path()), std::vector<std::string>{"notes.txt"});
     EXPECT_TRUE(readFile(dir / "notes.txt") == file);
 }
 

@@ -145,10 +145,8 @@ void SgrState::apply(std::string_view params) {
 
 int pcColour(int terminalColour) {
     if (terminalColour >= kDirectColour) {
-        for (int pc = 0; pc < 16; ++pc) {
-            const Rgb v = pcColourValue(pc);
-            if ((kDirectColour | (v.r << 16) | (v.g << 8) | v.b) == terminalColour) return pc;
-        }
+        for (int pc = 0; pc < 16; ++pc)
+            if ((kDirectColour | pcDirectColour(pc)) == terminalColour) return pc;
         return -1;
     }
     if (terminalColour >= 16) {

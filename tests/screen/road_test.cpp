@@ -104,11 +104,9 @@ protected:
     }
 
     // The names in the Storage must be exactly these.
-    void expectStorage(std::set<std::string> names) const {
-        std::set<std::string> found;
-        for (const fs::directory_entry& e : fs::directory_iterator(storage()))
-            found.insert(e.path().filename().string());
-        EXPECT_EQ(found, names);
+    void expectStorage(const std::set<std::string>& names) const {
+        const std::vector<std::string> found = testing::folderNames(storage());
+        EXPECT_EQ(std::set<std::string>(found.begin(), found.end()), names);
     }
 
     // The command lines run since the last call, each with its exit code.

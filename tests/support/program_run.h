@@ -49,5 +49,7 @@ RunResult runProgram(const std::string& program, const std::vector<std::string>&
 // Whole-file helpers.
 std::string readFile(const std::filesystem::path& p);
 void writeFile(const std::filesystem::path& p, const std::string& bytes);
+// The names in a folder, sorted.
+std::vector<std::string> folderNames(const std::filesystem::path& dir);
 
 }  // namespace tb::testing
