@@ -338,16 +338,23 @@ std::string freeName(const std::string& first, int n) {
 }  // namespace
 
 bool inFreeNameSeries(std::string_view name, std::string_view firstName) {
-    const std::string first(firstName);
-    const auto sameText = [&](const std::string& candidate) {
-        return candidate.size() == name.size() &&
-               std::equal(candidate.begin(), candidate.end(), name.begin(), [](char a, char b) {
-                   return std::tolower(static_cast<unsigned char>(a)) ==
-                          std::tolower(static_cast<unsigned char>(b));
-               });
+    // Every name of the series is as long as firstName: its head, then the number (if any).
+    if (name.size() != firstName.size()) return false;
+    const auto sameText = [](std::string_view a, std::string_view b) {
+        return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+            return std::tolower(static_cast<unsigned char>(x)) ==
+                   std::tolower(static_cast<unsigned char>(y));
+        });
     };
-    for (int n = 0; n < kFreeNames; ++n)
-        if (sameText(freeName(first, n))) return true;
+    std::size_t digits = 0;
+    while (digits < 2 && digits < name.size() &&
+           std::isdigit(static_cast<unsigned char>(name[name.size() - 1 - digits])))
+        ++digits;
+    for (std::size_t d = 0; d <= digits; ++d) {
+        const std::size_t head = name.size() - d;
+        if (d > 0 && name[head] == '0') continue;  // the numbers are written without a leading 0
+        if (sameText(name.substr(0, head), firstName.substr(0, head))) return true;
+    }
     return false;
 }
 

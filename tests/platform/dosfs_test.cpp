@@ -294,6 +294,21 @@ TEST_F(DosFiles, RenameToFreeNameWalksTheNumberedSeriesAndNeverReplaces) {
     EXPECT_EQ(readFile("logofile"), "new notes");
 }
 
+// The series test knows every name the renames walk through, in either case, and no other.
+TEST_F(DosFiles, TheNamesOfAFreeNameSeriesAreKnownAsSuch) {
+    std::string used;
+    for (int n = 0; n < 100; ++n) {
+        writeFile("logofile", "notes");
+        ASSERT_EQ(dosfs::renameToFreeName("logofile", "filebakk", used), 0) << n;
+        EXPECT_TRUE(dosfs::inFreeNameSeries(used, "filebakk")) << used;
+        EXPECT_TRUE(dosfs::inFreeNameSeries(dosfs::mapComponent(used), "filebakk")) << used;
+        EXPECT_FALSE(dosfs::inFreeNameSeries(used, "backfile")) << used;
+    }
+    for (const char* other : {"filebak0", "fileba01", "fileba00", "filebak", "filebakkk",
+                              "fileba1x", "filebak1.lis", "filebakx", "fileb100", "logofile"})
+        EXPECT_FALSE(dosfs::inFreeNameSeries(other, "filebakk")) << other;
+}
+
 TEST_F(DosFiles, CreatesWorkFilesExclusivelyWithoutFollowingLinks) {
     writeFile("tbcrush.tmp", "keep");
     EXPECT_EQ(dosfs::createExclusive("TBCRUSH.TMP"), -EEXIST);
