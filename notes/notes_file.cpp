@@ -119,11 +119,13 @@ PartEnd readPart(InputFile& input, TextStore& store, int tabWidth, bool& tabsSee
         }
         input.get();
         if (c == '\r' && input.peek() == '\n') c = input.get();
-        if (c == '\n') {
+        if (c == '\n' || c == 0) {
+            // A zero byte is the store's line end, so it ends a line like a line feed does
+            // and is counted as one; saved, it comes back as a line end.
             text[end++] = 0;
             ++store.lastLine;
             lineFirst = end;
-            if (end >= kPartLimit) {
+            if (c == '\n' && end >= kPartLimit) {
                 result = PartEnd::LineLimit;
                 break;
             }

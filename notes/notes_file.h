@@ -1,8 +1,8 @@
 // The notes file format: reading a file into the text store part by part, and writing lines
 // back with carriage return and line feed.
 //
-// Reading: CR LF and a lone LF end a line, a lone CR is an ordinary character, a byte 26 ends
-// the file, and a tab becomes blanks up to the next tab stop (columns 1, 1 + width, ...).
+// Reading: CR LF, a lone LF and a zero byte end a line, a lone CR is an ordinary character, a byte
+// 26 ends the file, and a tab becomes blanks up to the next tab stop (columns 1, 1 + width, ...).
 // Writing: every line gets CR LF; with the tabs rule, trailing blanks go and runs of two or more
 // blanks that end at a tab stop become one tab.
 #pragma once

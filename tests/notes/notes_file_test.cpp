@@ -57,6 +57,10 @@ TEST(NotesFile, ReadsAndSavesLineEndsTabsAndCtrlZ) {
         {"bytes above 127 and control codes", "\x82\x01\xff\r\n", 8, "\x82\x01\xff\n", false,
          "\x82\x01\xff\r\n"},
         {"empty", "", 8, "", false, "\r\n"},
+        {"a zero byte ends a line", std::string("ab\0cd\0ef\nxy\n", 12), 8, "ab\ncd\nef\nxy\n",
+         false, "ab\r\ncd\r\nef\r\nxy\r\n"},
+        {"a tab after a zero byte counts from the new line", std::string("abc\0\tx", 6), 8,
+         "abc\n        x", true, "abc\r\n\tx\r\n"},
     };
     for (const auto& c : cases) {
         TempDir dir;
@@ -84,6 +88,23 @@ TEST(NotesFile, AMissingFileIsNewAndSavedAsOneLineEnd) {
     FileRun again(dir);
     again.touchAndSave();
     EXPECT_EQ(readFile(dir / "notes.txt"), "\r\n");
+}
+
+TEST(NotesFile, EveryLineAfterAZeroByteIsShownAndReachable) {
+    TempDir dir;
+    writeFile(dir / "notes.txt", std::string("ab\0cd\0ef\nxy\n", 12));
+    FileRun run(dir);
+    run.editor.showScreen();
+    EXPECT_EQ(run.editor.lastLine(), 4);
+    EXPECT_EQ(run.screen(3, 2, 3) + run.screen(4, 2, 3) + run.screen(5, 2, 3) + run.screen(6, 2, 3),
+              "abcdefxy");
+    run.type(Keys{ctrl('Q'), 'x'});
+    EXPECT_EQ(run.editor.lineIndex(), 4);
+    run.type(Keys{ctrl('E'), 'z', ctrl('Q'), 'l'});
+    EXPECT_EQ(run.editor.currentLine(), "zxy");
+    EXPECT_EQ(run.screen(2, 24, 38), "line 4/4, col 2");
+    run.type(Keys{ctrl('Z'), 'y'});
+    EXPECT_EQ(readFile(dir / "notes.txt"), "ab\r\ncd\r\nef\r\nzxy\r\n");
 }
 
 TEST(NotesFile, TheSaveQuestion) {
