@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <new>
 
+#include "platform/ascii.h"
 #include "platform/keys.h"
 #include "platform/terminal.h"
 
@@ -368,14 +369,13 @@ void PickKit::drawEntries(List& l, int column, int row, int rows) {
 }
 
 int PickKit::hotKeyEntry(const List& l, int key) const {
-    auto upper = [](int ch) { return ch >= 'a' && ch <= 'z' ? ch - 'a' + 'A' : ch; };
     const int total = static_cast<int>(l.entries.size());
     for (int step = 1; step <= total; ++step) {
         const int n = (l.current - 1 + step) % total + 1;
         const std::string& text = l.entries[n - 1].text;
         const std::size_t m = text.find(marker_);
         if (m != std::string::npos && m + 1 < text.size() &&
-            upper(static_cast<unsigned char>(text[m + 1])) == upper(key))
+            asciiUpper(int{static_cast<unsigned char>(text[m + 1])}) == asciiUpper(key))
             return n;
     }
     return 0;

@@ -6,6 +6,7 @@
 
 #include "menu/validate.h"
 #include "panels/panels.h"
+#include "platform/ascii.h"
 #include "platform/dosfs.h"
 #include "platform/shell.h"
 #include "platform/terminal.h"
@@ -59,8 +60,6 @@ constexpr std::string_view kMenuRows[6] = {
     "      (F) ile To Disk   ", "      (E) rase Data     ", "      (Q) uit           ",
 };
 
-int upper(int key) { return key >= 'a' && key <= 'z' ? key - 'a' + 'A' : key; }
-
 }  // namespace
 
 Menu::Menu(Terminal& terminal, CommandRunner runner)
@@ -96,7 +95,7 @@ int Menu::readMenuKey() {
         terminal_.readKey();
         return 0;
     }
-    return upper(key);
+    return asciiUpper(key);
 }
 
 int Menu::run() {

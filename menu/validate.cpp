@@ -2,6 +2,7 @@
 #include "menu/validate.h"
 
 #include "panels/panels.h"
+#include "platform/ascii.h"
 
 namespace tb::menu {
 
@@ -47,10 +48,7 @@ std::string driveLetter(int drive) { return drive == 1 ? "a" : "b"; }
 }  // namespace
 
 std::string cleanAnswer(std::string_view typed) {
-    std::string text(typed);
-    for (char& c : text) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
+    std::string text = asciiLower(typed);
     squeezeBlanks(text);
     return text;
 }

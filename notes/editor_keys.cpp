@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "notes/editor.h"
+#include "platform/keys.h"
 #include "platform/terminal.h"
 
 namespace tb::notes {
@@ -25,7 +26,7 @@ int Editor::readKey() {
     if (second <= 0 || second > 127 || i == std::string_view::npos) return kHelpCode;
     const char letter = kCursorLetters[i];
     if (letter >= 'a') flags_[Prefix] = true;
-    return letter & 0x1F;
+    return ctrlKey(letter);
 }
 
 void Editor::dispatchKey(int code) {
@@ -44,85 +45,85 @@ void Editor::dispatchKey(int code) {
 
 void Editor::controlCommand(int code) {
     switch (code) {
-        case 1:
+        case ctrlKey('A'):
             setMark();
             break;
-        case 2:
+        case ctrlKey('B'):
             reformatParagraph();
             break;
-        case 3:
+        case ctrlKey('C'):
             if (promptField(commandField_)) runCommand(commandField_.text);
             break;
-        case 4:
+        case ctrlKey('D'):
             cursorRight();
             break;
-        case 5:
+        case ctrlKey('E'):
             lineUp();
             break;
-        case 6:
+        case ctrlKey('F'):
             search(Direction::Forward);
             break;
-        case 7:
+        case ctrlKey('G'):
             promptField(gotoLineField_);
             gotoLine(std::atoi(gotoLineField_.text.c_str()) - 1);
             break;
-        case 8:
+        case ctrlKey('H'):
             deleteLeft();
             break;
-        case 9:
+        case ctrlKey('I'):
             tabRight(Blanks::Skip);
             break;
-        case 10:
+        case ctrlKey('J'):
             replayMacro();
             break;
-        case 11:
+        case ctrlKey('K'):
             copyBlock();
             break;
-        case 12:
+        case ctrlKey('L'):
             if (lineIndex_ > rows_ / 4) {
                 screenRow_ = rows_ / 4;
                 redrawAll_ = true;
             }
             break;
-        case 13:
+        case ctrlKey('M'):
             newLine();
             break;
-        case 14:
+        case ctrlKey('N'):
             flags_[Overwrite] = !flags_[Overwrite];
             break;
-        case 15:
+        case ctrlKey('O'):
             switchFlag();
             break;
-        case 16:
-        case 17:
+        case ctrlKey('P'):
+        case ctrlKey('Q'):
             flags_[Prefix] = true;
             break;
-        case 18:
+        case ctrlKey('R'):
             replace(Scope::Once);
             break;
-        case 19:
+        case ctrlKey('S'):
             cursorLeft();
             break;
-        case 20:
+        case ctrlKey('T'):
             deleteWord();
             break;
-        case 21:
+        case ctrlKey('U'):
             pasteCommand();
             break;
-        case 22:
+        case ctrlKey('V'):
             for (int i = 1; i < rows_; ++i) lineDown();
             break;
-        case 23:
+        case ctrlKey('W'):
             saveText(Leave::No, Next::Split);
             break;
-        case 24:
+        case ctrlKey('X'):
             lineDown();
             break;
-        case 25:
+        case ctrlKey('Y'):
             deleteLine();
             break;
-        case 26:
-        case 27:
+        case ctrlKey('Z'):
+        case kEsc:
             saveText(Leave::Yes, Next::Nothing);
             break;
         case kHelpCode:
@@ -412,7 +413,7 @@ bool Editor::promptField(Field& field) {
                 ++pos;
                 con.putChar(static_cast<std::uint8_t>(code));
             }
-        } else if (code == 8) {
+        } else if (code == kBackspace) {
             if (!started) {
                 started = true;
                 pos = field.text.size();
@@ -428,7 +429,7 @@ bool Editor::promptField(Field& field) {
     }
     flags_[Prefix] = false;
     if (started && pos > 0) field.text = typed.substr(0, pos);
-    return code != 27 && !field.text.empty();
+    return code != kEsc && !field.text.empty();
 }
 
 }  // namespace tb::notes

@@ -4,8 +4,10 @@
 
 #include "notes/editor.h"
 #include "panels/panels.h"
+#include "platform/ascii.h"
 #include "platform/dosfs.h"
 #include "platform/key_wait.h"
+#include "platform/keys.h"
 #include "platform/terminal.h"
 
 namespace tb::notes {
@@ -15,8 +17,6 @@ constexpr std::size_t kMacroCodes = 59;
 constexpr std::string_view kHelpText =
     "\n   apply to all normal keyboard functions; without F1..F12 keys.\n\r"
     "   Press any key to continue...";
-
-std::uint8_t lower(std::uint8_t c) { return c >= 'A' && c <= 'Z' ? c + 32 : c; }
 }  // namespace
 
 bool Editor::matchAt(int p) const {
@@ -25,7 +25,8 @@ bool Editor::matchAt(int p) const {
         const std::uint8_t have = text[p + static_cast<int>(i)];
         const auto want = static_cast<std::uint8_t>(searchField_.text[i]);
         if (have == 0) return false;  // a match never spans two lines
-        if (flags_[CaseSensitive] ? have != want : lower(have) != lower(want)) return false;
+        if (flags_[CaseSensitive] ? have != want : asciiLower(have) != asciiLower(want))
+            return false;
     }
     return true;
 }
@@ -65,7 +66,7 @@ void Editor::replace(Scope scope) {
         for (std::size_t i = 0; i < find.size() && begins; ++i) {
             const auto a = static_cast<std::uint8_t>(with[i]);
             const auto b = static_cast<std::uint8_t>(find[i]);
-            begins = flags_[CaseSensitive] ? a == b : lower(a) == lower(b);
+            begins = flags_[CaseSensitive] ? a == b : asciiLower(a) == asciiLower(b);
         }
         if (begins) return;
     }
@@ -144,7 +145,7 @@ void Editor::recordMacro() {
     std::string codes;
     for (;;) {
         const int code = readKey();
-        if (code == 26) break;
+        if (code == ctrlKey('Z')) break;
         if (codes.size() >= kMacroCodes) continue;  // the macro is full: the rest is not kept
         codes.push_back(static_cast<char>(code));
         if (code < 32) {

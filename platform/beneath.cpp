@@ -11,6 +11,7 @@
 #include <random>
 #include <vector>
 
+#include "platform/ascii.h"
 #include "platform/dosfs.h"
 #include "platform/dosfs_internal.h"
 
@@ -32,7 +33,7 @@ bool lstatAt(int folder, const std::string& name, struct stat& st) {
 std::string findHostName(int folder, const std::string& cut) {
     struct stat st {};
     if (lstatAt(folder, cut, st)) return cut;
-    const std::string lower = dosfs::lowerCase(cut);
+    const std::string lower = asciiLower(cut);
     if (lstatAt(folder, lower, st)) return lower;
     int listing = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (listing < 0) return {};
@@ -41,12 +42,12 @@ std::string findHostName(int folder, const std::string& cut) {
         ::close(listing);
         return {};
     }
-    const std::string wanted = dosfs::upperCase(cut);
+    const std::string wanted = asciiUpper(cut);
     std::string best;
     while (const dirent* e = ::readdir(d)) {
         std::string_view name = e->d_name;
         if (name.size() != wanted.size() || !dosfs::fitsEightThree(name)) continue;
-        if (dosfs::upperCase(name) == wanted && (best.empty() || name < best)) best = name;
+        if (asciiUpper(name) == wanted && (best.empty() || name < best)) best = name;
     }
     ::closedir(d);
     return best;
@@ -69,7 +70,7 @@ Entry look(int folder, std::string_view dosName) {
     std::string host = findHostName(folder, cut);
     struct stat st {};
     if (host.empty() || !lstatAt(folder, host, st)) {
-        entry.hostName = dosfs::lowerCase(cut);
+        entry.hostName = asciiLower(cut);
         return entry;
     }
     entry.hostName = host;

@@ -15,6 +15,7 @@
 #include <map>
 #include <vector>
 
+#include "platform/ascii.h"
 #include "platform/dosfs_internal.h"
 
 namespace tb::dosfs {
@@ -51,16 +52,16 @@ bool isDirectory(const std::string& path) {
 std::string findHostName(const std::string& dir, const std::string& cut) {
     const std::string base = dir.empty() ? std::string(".") : dir;
     if (entryExists(joinPath(base, cut))) return cut;
-    const std::string lower = lowerCase(cut);
+    const std::string lower = asciiLower(cut);
     if (entryExists(joinPath(base, lower))) return lower;
     DIR* d = ::opendir(base.c_str());
     if (!d) return {};
-    const std::string wanted = upperCase(cut);
+    const std::string wanted = asciiUpper(cut);
     std::string best;
     while (const dirent* e = ::readdir(d)) {
         std::string_view name = e->d_name;
         if (name.size() != wanted.size() || !fitsEightThree(name)) continue;
-        if (upperCase(name) == wanted && (best.empty() || name < best)) best = name;
+        if (asciiUpper(name) == wanted && (best.empty() || name < best)) best = name;
     }
     ::closedir(d);
     return best;
@@ -100,13 +101,13 @@ Resolved resolve(std::string_view dosPath, Need need) {
         const std::string cut = cutComponent(part);
         if (!validName(part)) {
             if (!r.error) r.error = (last && need == Need::Create) ? EINVAL : ENOENT;
-            r.path = joinPath(r.path, lowerCase(cut));
+            r.path = joinPath(r.path, asciiLower(cut));
             r.found = false;
             continue;
         }
         const std::string host = r.error ? std::string() : findHostName(r.path, cut);
         r.found = !host.empty();
-        r.path = joinPath(r.path, r.found ? host : lowerCase(cut));
+        r.path = joinPath(r.path, r.found ? host : asciiLower(cut));
         if (!r.found && !r.error && (!last || need == Need::Existing)) r.error = ENOENT;
     }
     return r;
@@ -219,7 +220,7 @@ bool Finder::first(std::string_view pattern, std::uint8_t mask, FindEntry& out) 
         std::string_view name = e->d_name;
         if (!fitsEightThree(name)) continue;
         names.emplace_back(name);
-        ++spellings[upperCase(name)];
+        ++spellings[asciiUpper(name)];
     }
     const int readError = errno;
     ::closedir(d);
@@ -230,7 +231,7 @@ bool Finder::first(std::string_view pattern, std::uint8_t mask, FindEntry& out) 
     std::sort(names.begin(), names.end());
     const std::uint8_t hiding = attr::Hidden | attr::System | attr::Directory;
     for (const std::string& name : names) {
-        std::string upper = upperCase(name);
+        std::string upper = asciiUpper(name);
         if (spellings[upper] > 1 || !matchPattern(upper, namePattern)) continue;
         struct stat st {};
         if (::stat(joinPath(dir, name).c_str(), &st) != 0) continue;

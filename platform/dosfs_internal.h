@@ -6,8 +6,6 @@
 
 namespace tb::dosfs {
 
-std::string upperCase(std::string_view s);
-std::string lowerCase(std::string_view s);
 // The 8.3 cut of one component in its own case ("Abcdefghi.Xyzw" -> "Abcdefgh.Xyz").
 std::string cutComponent(std::string_view name);
 // True when a host name is a DOS name as it stands: valid and unchanged by the 8.3 cut.

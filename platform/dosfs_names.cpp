@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/ascii.h"
 #include "platform/dosfs.h"
 #include "platform/dosfs_internal.h"
 
@@ -12,9 +13,6 @@ namespace {
 
 constexpr std::string_view kRefused = "\"*+,/:;<=>?[\\]|";
 
-char upperChar(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-char lowerChar(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
 // The last component of a path (after the last '\' or '/').
 std::string_view baseName(std::string_view path) {
     auto cut = path.find_last_of("\\/");
@@ -22,18 +20,6 @@ std::string_view baseName(std::string_view path) {
 }
 
 }  // namespace
-
-std::string upperCase(std::string_view s) {
-    std::string out(s);
-    std::transform(out.begin(), out.end(), out.begin(), upperChar);
-    return out;
-}
-
-std::string lowerCase(std::string_view s) {
-    std::string out(s);
-    std::transform(out.begin(), out.end(), out.begin(), lowerChar);
-    return out;
-}
 
 std::string cutComponent(std::string_view name) {
     auto dot = name.find('.');
@@ -53,7 +39,7 @@ bool fitsEightThree(std::string_view hostName) {
     return validName(hostName) && cutComponent(hostName) == hostName;
 }
 
-std::string mapComponent(std::string_view name) { return upperCase(cutComponent(name)); }
+std::string mapComponent(std::string_view name) { return asciiUpper(cutComponent(name)); }
 
 bool validName(std::string_view name) {
     if (name.empty()) return false;
@@ -79,7 +65,7 @@ std::string elevenForm(std::string_view name) {
         } else if (name[i] == '*') {
             out += '?';
         } else {
-            out += upperChar(name[i++]);
+            out += asciiUpper(name[i++]);
         }
     }
     auto dot = name.find('.', i);
@@ -91,7 +77,7 @@ std::string elevenForm(std::string_view name) {
         } else if (name[i] == '*') {
             out += '?';
         } else {
-            out += upperChar(name[i++]);
+            out += asciiUpper(name[i++]);
         }
     }
     return out;
@@ -108,7 +94,7 @@ bool matchPattern(std::string_view name, std::string_view pattern) {
 bool isNullDevice(std::string_view dosPath) {
     std::string_view name = baseName(dosPath);
     if (!name.empty() && name.back() == ':') name.remove_suffix(1);
-    return upperCase(name.substr(0, name.find('.'))) == "NUL";
+    return asciiUpper(name.substr(0, name.find('.'))) == "NUL";
 }
 
 void packDateTime(std::time_t t, std::uint16_t& date, std::uint16_t& time) {

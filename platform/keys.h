@@ -19,6 +19,8 @@ constexpr int Up = 72, Down = 80, Left = 75, Right = 77, Home = 71, End = 79, Pa
 // key as kExtended + scan code before it is split into the DOS pair (0, scan).
 constexpr int kExtended = 0x100;
 constexpr int kEsc = 27, kEnter = 13, kBackspace = 8;
+// The code of Ctrl with a letter: its low five bits (ctrlKey('Z') is 26, ctrlKey('c') is 3).
+constexpr int ctrlKey(char letter) { return letter & 0x1F; }
 
 // What it understands: plain bytes (127 as Backspace 8, 0 as the extended key 3 of Ctrl+@);
 // CSI and SS3 sequences of xterm, VT220, rxvt, the Linux console, tmux and screen for the
