@@ -25,8 +25,9 @@ class Terminal;
 namespace tb::notes {
 
 // The command line: options (every argument starting with '-', up to the first one that does
-// not), then the file name. -+N starts on line N, -tN sets the tab width (below 2 it is 2);
-// other options are ignored. Without a name the file is "Notes".
+// not), then the file name, whole (refusalOf of notes_file.h says whether it can be edited).
+// -+N starts on line N, -tN sets the tab width (below 2 it is 2); other options are ignored.
+// Without a name the file is "Notes"; an empty name makes run() ask for one first.
 struct Options {
     std::string fileName = "Notes";
     int startLine = 0;  // 0: none given
@@ -56,7 +57,9 @@ public:
     Editor& operator=(const Editor&) = delete;
 
     // The program: the screen set up, edit cycles until one ends the program, the screen
-    // attribute of the start restored. Returns the exit code (0).
+    // attribute of the start restored. Returns the exit code (0). The name is one refusalOf
+    // accepts, or empty: then "File name" is asked first, and Esc or an empty answer there
+    // ends the program with nothing written.
     int run();
 
     // The pieces of run(), for tests that look between keys.
@@ -68,7 +71,9 @@ public:
     // Brings the screen up to date with the text and the cursor, as before every key.
     void showScreen();
     bool leaveRequested() const { return leave_; }
-    void endCycle();  // what run() does between cycles: split, or ask for a file name
+    // What run() does between cycles: split, or ask for a file name. False when a name was
+    // needed and none was given.
+    bool endCycle();
 
     // --- the state, for tests ---
     std::string text() const;  // the lines, each followed by '\n' but the last
@@ -160,6 +165,7 @@ private:
     void showHelp();
 
     // files and screen
+    bool askFileName();
     void readNextPart();
     void saveText(Leave leave, Next next);
     bool writeOut(Extent extent);

@@ -24,12 +24,13 @@ std::string failure(std::string_view step, int err) {
 
 int Editor::run() {
     start();
-    for (;;) {
+    bool named = !nameField_.text.empty() || askFileName();
+    while (named) {
         beginCycle();
         while (step()) {
         }
         if (leave_) break;
-        endCycle();
+        named = endCycle();
     }
     Console& con = terminal_.console();
     resetConsole(terminal_);
@@ -58,10 +59,14 @@ void Editor::beginCycle() {
     outputCommitted_ = 0;
     drawStatusLine();
     if (const int err = input_.open(nameField_.text)) {
-        showMessage(err == ENOENT
-                        ? std::string("New file")
-                        : "New file, the old one unreadable: " + std::string(std::strerror(err)));
-        newFile_ = true;
+        if (err == ENOENT) {
+            showMessage("New file");
+            newFile_ = true;
+        } else {
+            // Checked before the cycle, so it became unreadable since: it is never saved over.
+            showMessage("Not read, so not saved over: " + std::string(std::strerror(err)));
+            readFailed_ = true;
+        }
     }
     readNextPart();
     if (startLine_ > 0) {
@@ -118,9 +123,27 @@ void Editor::showScreen() {
     con.gotoXY(screenColumn_, statusRow() + 1 + screenRow_);
 }
 
-void Editor::endCycle() {
+bool Editor::endCycle() {
     if (next_ == Next::Split) splitWindow();
-    if (next_ == Next::AskName || nameField_.text.empty()) promptField(nameField_);
+    if (next_ == Next::AskName) return askFileName();
+    return true;
+}
+
+// Asks "File name" until the answer is a name that can be edited; a refused one is shown with
+// its reason for a second and the old name is offered again. A cancelled prompt keeps the old
+// name; false when there is none.
+bool Editor::askFileName() {
+    for (;;) {
+        const std::string old = nameField_.text;
+        promptField(nameField_);
+        if (nameField_.text.empty()) return false;
+        if (nameField_.text == old) return true;
+        const std::optional<Refusal> refused = refusalOf(nameField_.text);
+        if (!refused) return true;
+        nameField_.text = old;
+        showMessage("Refused: " + refused->reason);
+        terminal_.delay(1000);
+    }
 }
 
 void Editor::saveText(Leave leave, Next next) {

@@ -13,7 +13,7 @@ Options parseCommandLine(const std::vector<std::string>& args) {
     Options o;
     for (const std::string& arg : args) {
         if (arg.empty() || arg[0] != '-') {
-            o.fileName = arg.substr(0, 79);  // the name field holds 80 bytes
+            o.fileName = arg;  // a name too long for the field is refused, never cut
             break;
         }
         if (arg.size() >= 2 && arg[1] == '+') o.startLine = std::atoi(arg.c_str() + 2);
@@ -24,7 +24,7 @@ Options parseCommandLine(const std::vector<std::string>& args) {
 
 Editor::Editor(Terminal& terminal, Options options, CommandRunner runCommand)
     : terminal_(terminal), runCommand_(std::move(runCommand)) {
-    nameField_.text = options.fileName;
+    nameField_.text = options.fileName.substr(0, nameField_.size - 1);
     startLine_ = options.startLine;
     tabWidth_ = std::clamp(options.tabWidth, 2, kMaxColumn);
 }

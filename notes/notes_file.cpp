@@ -3,7 +3,9 @@
 #include <errno.h>
 
 #include <algorithm>
+#include <cstring>
 
+#include "platform/ascii.h"
 #include "platform/dosfs.h"
 #include "platform/replace_file.h"
 
@@ -11,7 +13,28 @@ namespace tb::notes {
 
 namespace {
 constexpr std::size_t kReadSize = 65536;
+constexpr std::size_t kLongestPath = 79;  // the name field holds 80 bytes with its zero
+constexpr std::string_view kRefusedCharacters = "\"*+,/:;<=>?[\\]|";
+
+// Why one name is not a DOS name as it stands; "" when it is.
+std::string nameProblem(std::string_view name) {
+    if (name.empty()) return "no file name after the folder";
+    for (const char c : name) {
+        const auto u = static_cast<unsigned char>(c);
+        if (c == ' ') return "it holds a blank";
+        if (u < 0x20 || u == 0x7F) return "it holds a control character";
+        if (kRefusedCharacters.find(c) != std::string_view::npos)
+            return std::string("it holds the character ") + c;
+    }
+    if (name.front() == '.') return "it begins with a dot";
+    if (std::count(name.begin(), name.end(), '.') > 1) return "it has more than one dot";
+    if (!dosfs::fitsEightThree(name))
+        return "it is longer than 8.3 and would be saved as " +
+               asciiLower(dosfs::mapComponent(name));
+    if (dosfs::isNullDevice(name)) return "it is the null device, which keeps nothing";
+    return {};
 }
+}  // namespace
 
 int InputFile::open(std::string_view dosPath) {
     close();
@@ -232,6 +255,34 @@ void TempNotesFile::discard() {
     writer_.abandon();
     if (!path_.empty()) dosfs::remove(path_);
     path_.clear();
+}
+
+std::optional<Refusal> refusalOf(std::string_view path) {
+    if (path.empty()) return Refusal{"no file name", true};
+    if (path.size() > kLongestPath) return Refusal{"it is longer than 79 characters", true};
+    const std::string folder = folderOf(path);
+    const std::string problem = nameProblem(path.substr(folder.size()));
+    if (!problem.empty()) return Refusal{problem, true};
+    if (!folder.empty()) {
+        const std::optional<dosfs::FileInfo> info = dosfs::stat(folder);
+        if (!info) return Refusal{"there is no folder " + folder, false};
+        if (!info->directory) return Refusal{folder + " is not a folder", false};
+    }
+    const int fd = dosfs::openRead(path);
+    if (fd >= 0) {
+        fd::UniqueFd opened(fd);
+        return std::nullopt;
+    }
+    switch (-fd) {
+        case ENOENT:
+            return std::nullopt;  // a new file
+        case EISDIR:
+            return Refusal{"it is a folder, not a file", false};
+        case EINVAL:
+            return Refusal{"it is not a regular file", false};
+        default:
+            return Refusal{"it cannot be read (" + std::string(std::strerror(-fd)) + ")", false};
+    }
 }
 
 std::string folderOf(std::string_view path) {

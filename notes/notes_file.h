@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -132,5 +133,22 @@ private:
 
 // The folder part of a path ("" when it has none), ending with its separator.
 std::string folderOf(std::string_view path);
+
+// Why notes cannot be edited under a path. tbnotes only edits what it can save back under the
+// same name, and never replaces a file it has not read whole.
+struct Refusal {
+    std::string reason;  // short enough for the status line: "it has more than one dot"
+    bool nameRule;       // the name itself breaks the rule of kNamesThatWork
+};
+inline constexpr std::string_view kNamesThatWork =
+    "Names that work are DOS names: 1 to 8 characters, then if wanted a dot and 1 to 3 more\n"
+    "(logofile, notes.txt, NOTES.TXT), without blanks, control characters or any of\n"
+    "\"*+,/:;<=>?[\\]|; a folder may come first (sub/notes.txt, /home/me/notes).";
+// Nothing when the path can be edited: at most 79 characters; its last component a DOS name as
+// it stands (dosfs::fitsEightThree), other than the null device; its folder part, if any, an
+// existing folder; and the name either missing (a new file) or a regular file that can be
+// opened for reading. The folder part is taken as platform/dosfs resolves it. An empty path
+// is refused too ("no file name").
+std::optional<Refusal> refusalOf(std::string_view path);
 
 }  // namespace tb::notes

@@ -39,6 +39,10 @@ bool matchPattern(std::string_view name, std::string_view pattern);
 bool validName(std::string_view name);
 // The 8.3 mapping of one name component, upper case ("abcdefghi.xyzw" -> "ABCDEFGH.XYZ").
 std::string mapComponent(std::string_view name);
+// True when a name is a DOS name as it stands: valid and unchanged by the 8.3 cut, so that the
+// file it names is found and made under that very name ("notes.txt", "LOGOFILE"; not
+// "abcdefghi", "a.txtx" or "abc.", which the cut would turn into another name).
+bool fitsEightThree(std::string_view name);
 
 // The host path for a DOS path: each existing component found case-insensitively by its 8.3
 // mapping; a missing last component becomes its mapped name in lower case. "nul" stays "nul"

@@ -173,6 +173,30 @@ TEST(TbnotesScreen, RunsACommandWithTheTerminalHandedOver) {
     EXPECT_EQ(readFile(dir / "notes.txt"), "touch from-the-line\r\n");
 }
 
+TEST(TbnotesScreen, AnEmptyNameIsAskedForAndARefusedOneIsToldWhy) {
+    TempDir dir;
+    LaunchOptions options("tbnotes", dir.path(), {""});
+    options.env["TARNBOX_TIME_SCALE"] = "1";  // the reason stays for its second
+    ScreenSession s(options);
+    ASSERT_TRUE(s.waitForText("File name: ")) << s.capture().text();
+    s.sendText("a+b");
+    s.sendKey("Enter");
+    ASSERT_TRUE(s.waitForText("Refused: it holds the character +")) << s.capture().text();
+    EXPECT_EQ(s.capture().foreground(24, 2), White);
+    ASSERT_TRUE(s.waitFor([](const Screen& scr) { return scr.text(2, 24, 34) == "File name: "; }))
+        << s.capture().text();
+    s.sendText("ok.txt");
+    s.sendKey("Enter");
+    ASSERT_TRUE(s.waitForText("ok.txt       .......  New file")) << s.capture().text();
+    s.sendText("x");
+    s.sendKey("C-z");
+    ASSERT_TRUE(s.waitForText("Save file (yes/no/editing):")) << s.capture().text();
+    s.sendText("y");
+    EXPECT_EQ(s.waitForExit(), 0);
+    EXPECT_EQ(testing::folderNames(dir.path()), std::vector<std::string>{"ok.txt"});
+    EXPECT_EQ(readFile(dir / "ok.txt"), "x\r\n");
+}
+
 TEST(TbnotesScreen, SigtermRemovesTheTemporaryFile) {
     TempDir dir;
     std::string big;
