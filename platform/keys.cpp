@@ -2,6 +2,7 @@
 // screen) and UTF-8 characters turned into DOS key codes.
 #include "platform/keys.h"
 
+#include "platform/ascii.h"
 #include "platform/console.h"
 
 namespace tb {
@@ -9,7 +10,40 @@ namespace tb {
 namespace {
 
 constexpr int kCtrlLeft = 115, kCtrlRight = 116, kCtrlEnd = 117, kCtrlPageDown = 118,
-              kCtrlHome = 119, kCtrlPageUp = 132, kShiftTab = 15;
+              kCtrlHome = 119, kCtrlPageUp = 132, kCtrlUp = 141, kCtrlDown = 145, kShiftTab = 15;
+
+// The PC's scan codes of Alt with a key, by the key's unshifted character: the letters by their
+// place on the keyboard, the digits 120..129, and the keys around them.
+constexpr std::string_view kAltLetters = "qwertyuiop....asdfghjkl.....zxcvbnm";  // from 16
+constexpr std::string_view kAltDigits = "1234567890-=";                          // from 120
+constexpr std::string_view kShifted = "!@#$%^&*()_+{}:\"~|<>?";
+constexpr std::string_view kUnshifted = "1234567890-=[];'`\\,./";
+constexpr std::string_view kAltPunctuation = "[];'`\\,./";
+constexpr int kAltPunctuationScans[] = {26, 27, 39, 40, 41, 43, 51, 52, 53};
+
+// Alt with the key that gives code c: kExtended + its scan code, or -1 when the PC has none
+// (Alt with a control key, a blank or a character above 127).
+int altForm(int c) {
+    switch (c) {
+        case kBackspace:
+            return kExtended + 14;
+        case kEnter:
+            return kExtended + 28;
+        case '\t':
+            return kExtended + 165;
+        default:
+            break;
+    }
+    if (c <= ' ' || c > '~') return -1;
+    char key = asciiLower(static_cast<char>(c));
+    if (const std::size_t i = kShifted.find(key); i != std::string_view::npos) key = kUnshifted[i];
+    if (key >= 'a' && key <= 'z') return kExtended + 16 + static_cast<int>(kAltLetters.find(key));
+    if (const std::size_t i = kAltDigits.find(key); i != std::string_view::npos)
+        return kExtended + 120 + static_cast<int>(i);
+    if (const std::size_t i = kAltPunctuation.find(key); i != std::string_view::npos)
+        return kExtended + kAltPunctuationScans[i];
+    return -1;
+}
 
 // xterm modifier parameter: 1 + (shift 1, alt 2, ctrl 4).
 enum class Modifier { None, Shift, Alt, Ctrl };
@@ -27,6 +61,10 @@ Modifier modifierOf(int param) {
 int withModifier(int scanCode, Modifier m) {
     if (m != Modifier::Ctrl) return scanCode;
     switch (scanCode) {
+        case scan::Up:
+            return kCtrlUp;
+        case scan::Down:
+            return kCtrlDown;
         case scan::Left:
             return kCtrlLeft;
         case scan::Right:
@@ -59,9 +97,9 @@ int functionKey(int n, Modifier m) {
 int csiLetter(char final, Modifier m) {
     switch (final) {
         case 'A':
-            return scan::Up;
+            return withModifier(scan::Up, m);
         case 'B':
-            return scan::Down;
+            return withModifier(scan::Down, m);
         case 'C':
             return withModifier(scan::Right, m);
         case 'D':
@@ -186,7 +224,7 @@ void KeyDecoder::decode(bool timedOut) {
         if (b0 == kEsc) {
             step = decodeEscape(timedOut);
         } else if (b0 < 0x80) {
-            keys_.push_back(b0 == 127 ? kBackspace : b0 == 0 ? kExtended + 3 : b0);
+            push(b0 == 127 ? kBackspace : b0 == 0 ? kExtended + 3 : b0);
             buffer_.erase(0, 1);  // 127 is Backspace; Ctrl+@ is 0, 3 on the PC
             step = Step::Taken;
         } else {
@@ -207,9 +245,15 @@ KeyDecoder::Step KeyDecoder::decodeEscape(bool timedOut) {
         return Step::Taken;
     }
     const char kind = buffer_[1];
-    if (kind != '[' && kind != 'O') {
-        // Esc followed by an ordinary key (or another Esc): the Esc stands alone.
+    if (kind == kEsc) {
+        // Esc and Esc: the first stands alone (a held Esc repeats faster than the timeout).
         keys_.push_back(kEsc);
+        buffer_.erase(0, 1);
+        return Step::Taken;
+    }
+    if (kind != '[' && kind != 'O') {
+        // Esc followed by another key within the timeout: the two are Alt with that key.
+        altNext_ = true;
         buffer_.erase(0, 1);
         return Step::Taken;
     }
@@ -247,11 +291,25 @@ KeyDecoder::Step KeyDecoder::decodeEscape(bool timedOut) {
     return Step::Taken;
 }
 
-// A sequence that never completed: Esc, and the rest as typed keys.
+// A sequence that never completed: Esc, and the rest as typed keys. "ESC [" or "ESC O" alone
+// was Alt with [ or O.
 KeyDecoder::Step KeyDecoder::giveUpEscape() {
-    keys_.push_back(kEsc);
+    if (buffer_.size() == 2) {
+        altNext_ = true;
+    } else {
+        keys_.push_back(kEsc);
+    }
     buffer_.erase(0, 1);
     return Step::GaveUp;
+}
+
+void KeyDecoder::push(int key) {
+    if (altNext_) {
+        altNext_ = false;
+        key = altForm(key);
+        if (key < 0) return;  // no Alt form: the PC gives no key either
+    }
+    keys_.push_back(key);
 }
 
 // The key of "ESC [ params final" or "ESC O final", or -1 when unknown. The parameters are
@@ -286,6 +344,7 @@ KeyDecoder::Step KeyDecoder::decodeUtf8(bool timedOut) {
     const int len = utf8Length(static_cast<std::uint8_t>(buffer_[0]));
     if (len == 0) {
         buffer_.erase(0, 1);  // a stray continuation or invalid byte
+        altNext_ = false;
         return Step::Taken;
     }
     std::size_t have = 1;
@@ -296,6 +355,7 @@ KeyDecoder::Step KeyDecoder::decodeUtf8(bool timedOut) {
     if (have < static_cast<std::size_t>(len)) {
         if (have == buffer_.size() && !timedOut) return Step::NeedMore;  // wait for the rest
         buffer_.erase(0, have);                                          // broken: drop it
+        altNext_ = false;
         return Step::Taken;
     }
     char32_t u = static_cast<std::uint8_t>(buffer_[0]) & (0x7F >> len);
@@ -303,7 +363,11 @@ KeyDecoder::Step KeyDecoder::decodeUtf8(bool timedOut) {
         u = (u << 6) | (static_cast<std::uint8_t>(buffer_[k]) & 0x3F);
     buffer_.erase(0, have);
     const int c = unicodeToCp437(u);
-    if (c >= 0x80) keys_.push_back(c);
+    if (c >= 0x80) {
+        push(c);
+    } else {
+        altNext_ = false;
+    }
     return Step::Taken;
 }
 

@@ -25,11 +25,18 @@ constexpr int ctrlKey(char letter) { return letter & 0x1F; }
 // What it understands: plain bytes (127 as Backspace 8, 0 as the extended key 3 of Ctrl+@);
 // CSI and SS3 sequences of xterm, VT220, rxvt, the Linux console, tmux and screen for the
 // cursor and editing keys and F1..F12, Ctrl with the cursor keys as the PC's own codes
-// (Ctrl+Left 115, Ctrl+Right 116, Ctrl+End 117, Ctrl+PgDn 118, Ctrl+Home 119, Ctrl+PgUp 132),
-// Shift/Ctrl/Alt with F1..F10 as 84../94../104.., Shift+Tab as 15; the application keypad as
-// the bytes it stands for. Unknown sequences are dropped whole. ESC followed by anything but
-// '[' or 'O' is Esc and then that key. UTF-8 characters give their code page 437 byte when it
-// is 0x80 or above; others, broken sequences and stray bytes are dropped.
+// (Ctrl+Left 115, Ctrl+Right 116, Ctrl+End 117, Ctrl+PgDn 118, Ctrl+Home 119, Ctrl+PgUp 132,
+// Ctrl+Up 141, Ctrl+Down 145), Shift/Ctrl/Alt with F1..F10 as 84../94../104.., Shift+Tab as 15;
+// the application keypad as the bytes it stands for. Unknown sequences are dropped whole.
+// Alt: a terminal sends Alt with a key as ESC and that key, so ESC followed within the timeout
+// by a key other than ESC, '[' or 'O' is one key, the PC's extended Alt code: the letters
+// (Alt+Q 16 .. Alt+P 25, Alt+A 30 .. Alt+L 38, Alt+Z 44 .. Alt+M 50, either case), the digits
+// (Alt+1 120 .. Alt+0 129, Alt+- 130, Alt+= 131, shifted too), [ ] ; ' ` \ , . / (26, 27, 39,
+// 40, 41, 43, 51, 52, 53), Backspace 14, Enter 28, Tab 165. Alt with a key the PC has no code
+// for (a control key, a blank, a character above 127) gives no key. "ESC [" and "ESC O" that
+// go no further within the timeout are Alt+[ and Alt+O. ESC and ESC is Esc, then the second
+// one decoded on its own. UTF-8 characters give their code page 437 byte when it is 0x80 or
+// above; others, broken sequences and stray bytes are dropped.
 class KeyDecoder {
 public:
     // Milliseconds after a lone ESC (or an unfinished sequence) before it counts as Esc alone.
@@ -54,10 +61,13 @@ private:
     void decode(bool timedOut);
     Step decodeEscape(bool timedOut);
     Step giveUpEscape();
+    // Hands a decoded key out, as its Alt form when an ESC came just before it.
+    void push(int key);
     Step decodeUtf8(bool timedOut);
     static int sequenceKey(char kind, std::string_view params, char final);
     std::string buffer_;  // bytes of an unfinished sequence or UTF-8 character
     int waitedMs_ = 0;
+    bool altNext_ = false;  // an ESC was taken as Alt: the next key gets its Alt form
     std::deque<int> keys_;
 };
 

@@ -70,8 +70,31 @@ TEST(KeyDecoder, MapsSequencesToDosCodes) {
         {"keypad enter", "\x1bOM", {kEnter}},
         {"keypad 7", "\x1bOw", {'7'}},
         {"unknown sequence vanishes", "\x1b[200~x", {'x'}},
+        {"ctrl up", "\x1b[1;5A", {X + 141}},
+        {"ctrl down", "\x1b[1;5B", {X + 145}},
         {"esc then a sequence", "\x1b\x1b[A", {kEsc, X + scan::Up}},
-        {"esc then a letter", "\x1bq", {kEsc, 'q'}},
+        {"esc then esc",
+         "\x1b\x1b"
+         "a",
+         {kEsc, X + 30}},
+        {"alt q", "\x1bq", {X + 16}},
+        {"alt x, either case", "\x1bx\x1bX", {X + 45, X + 45}},
+        {"alt p, a, l, z, m",
+         "\x1bp\x1b"
+         "a\x1bl\x1bz\x1bm",
+         {X + 25, X + 30, X + 38, X + 44, X + 50}},
+        {"alt 1, 0, -, =",
+         "\x1b"
+         "1\x1b"
+         "0\x1b-\x1b=",
+         {X + 120, X + 129, X + 130, X + 131}},
+        {"alt with a shifted digit", "\x1b!\x1b)", {X + 120, X + 129}},
+        {"alt with the keys around the letters",
+         "\x1b]\x1b;\x1b'\x1b`\x1b\\\x1b,\x1b.\x1b/",
+         {X + 27, X + 39, X + 40, X + 41, X + 43, X + 51, X + 52, X + 53}},
+        {"alt backspace, enter, tab", "\x1b\x7f\x1b\r\x1b\t", {X + 14, X + 28, X + 165}},
+        {"alt with a key the pc has no code for", "\x1b\x01\x1b \x1b\xc3\xa9z", {'z'}},
+        {"alt, then the key plain", "\x1bqq", {X + 16, 'q'}},
         {"two keys in one read", "ab\x1b[Bc", {'a', 'b', X + scan::Down, 'c'}},
         {"e acute", "\xc3\xa9", {0x82}},
         {"double corner", "\xe2\x95\x94", {0xC9}},
@@ -100,9 +123,12 @@ TEST(KeyDecoder, MapsSequencesToDosCodes) {
 TEST(KeyDecoder, WaitsBeforeTakingEscAlone) {
     EXPECT_EQ(decode("\x1b", KeyDecoder::kEscTimeoutMs - 1), std::vector<int>{});
     EXPECT_EQ(decode("\x1b", KeyDecoder::kEscTimeoutMs), std::vector<int>{kEsc});
-    // An unfinished sequence that times out: Esc, then what came after it as typed.
-    EXPECT_EQ(decode("\x1b[", KeyDecoder::kEscTimeoutMs), (std::vector<int>{kEsc, '['}));
-    EXPECT_EQ(decode("\x1bO", KeyDecoder::kEscTimeoutMs), (std::vector<int>{kEsc, 'O'}));
+    // "ESC [" and "ESC O" that go no further were Alt with [ and O.
+    EXPECT_EQ(decode("\x1b[", KeyDecoder::kEscTimeoutMs), std::vector<int>{X + 26});
+    EXPECT_EQ(decode("\x1bO", KeyDecoder::kEscTimeoutMs), std::vector<int>{X + 24});
+    // A longer unfinished sequence that times out: Esc, then what came after it as typed.
+    EXPECT_EQ(decode("\x1b[1;", KeyDecoder::kEscTimeoutMs),
+              (std::vector<int>{kEsc, '[', '1', ';'}));
     // An unfinished UTF-8 character that times out is dropped.
     EXPECT_EQ(decode("\xe2\x95", KeyDecoder::kEscTimeoutMs), std::vector<int>{});
 }
@@ -122,6 +148,20 @@ TEST(KeyDecoder, CompletesSequencesFedByteByByteAcrossWaits) {
     EXPECT_FALSE(d.hasKey());
     d.feed(0x9d);
     EXPECT_EQ(d.take(), 0xBC);
+    EXPECT_EQ(d.take(), -1);
+}
+
+TEST(KeyDecoder, EscAndAKeyAreOneKeyOnlyWithinTheTimeout) {
+    KeyDecoder d;
+    d.feed(0x1b);
+    d.elapse(KeyDecoder::kEscTimeoutMs - 1);
+    d.feed('x');
+    EXPECT_EQ(d.take(), X + 45);
+    d.feed(0x1b);
+    d.elapse(KeyDecoder::kEscTimeoutMs);
+    d.feed('x');
+    EXPECT_EQ(d.take(), kEsc);
+    EXPECT_EQ(d.take(), 'x');
     EXPECT_EQ(d.take(), -1);
 }
 

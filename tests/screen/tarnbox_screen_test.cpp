@@ -144,6 +144,29 @@ TEST(TarnboxScreen, RefusedNameShowsItsMessageThenThePromptAgain) {
     EXPECT_EQ(s.waitForExit(), 1);
 }
 
+TEST(TarnboxScreen, AltWithALetterIsNoCommandInTheMenuOrAPrompt) {
+    testing::TempDir dir;
+    ScreenSession s(LaunchOptions("tarnbox", dir.path()));
+    ASSERT_TRUE(s.waitForText("(Q) uit")) << s.capture().text();
+    // Alt+Q and Alt+D are neither Esc nor the letters Q and D.
+    s.sendKey("M-q");
+    s.sendKey("M-d");
+    s.sendText("d");
+    ASSERT_TRUE(s.waitForText("Disk File Name:")) << s.capture().text();
+    EXPECT_TRUE(s.running());
+    // In a prompt, Alt+X types nothing and ends nothing.
+    s.sendText("ab");
+    s.sendKey("M-x");
+    s.sendText("c");
+    ASSERT_TRUE(s.waitForText("Disk File Name: abc")) << s.capture().text();
+    for (int i = 0; i < 3; ++i) s.sendKey("BSpace");
+    s.sendText("esc");
+    s.sendKey("Enter");
+    ASSERT_TRUE(s.waitForText("(Q) uit")) << s.capture().text();
+    s.sendText("Q");
+    EXPECT_EQ(s.waitForExit(), 1);
+}
+
 TEST(TarnboxScreen, TooSmallATerminalIsNamedAndEndsWithOne) {
     testing::TempDir dir;
     LaunchOptions o("tarnbox", dir.path());

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <string>
+#include <thread>
 
 #include "tests/screen/harness.h"
 #include "tests/support/program_run.h"
@@ -128,8 +129,11 @@ TEST(TbnotesScreen, KeysReachTheEditorAsTheirCodes) {
     s.sendKey("C-c");
     ASSERT_TRUE(s.waitForText("Cmd: ")) << s.capture().text();
     s.sendKey("Escape");
-    // Ctrl+\ and the function keys show help (no signal); any key goes back.
-    for (const char* key : {"C-\\", "F1", "F10", "F12"}) {
+    // Esc and a key sent within the escape timeout are Alt with that key: Esc goes alone.
+    std::this_thread::sleep_for(200ms);
+    // Ctrl+\, the function keys, Alt with a key and Ctrl+Up or Down show help (no signal, no
+    // leaving, no line moved); any key goes back.
+    for (const char* key : {"C-\\", "F1", "F10", "F12", "M-x", "M-Q", "C-Up", "C-Down"}) {
         s.sendKey(key);
         ASSERT_TRUE(s.waitForText("Press any key to continue...")) << key << s.capture().text();
         s.sendText("q");
