@@ -16,8 +16,6 @@ constexpr std::uint8_t kDoubleTopLeft = 0xC9, kDoubleTopRight = 0xBB, kDoubleBot
                        kDoubleBottomRight = 0xBC, kDoubleHorizontal = 0xCD, kDoubleVertical = 0xBA;
 constexpr std::uint8_t kSingleTopLeft = 0xDA, kSingleTopRight = 0xBF, kSingleBottomLeft = 0xC0,
                        kSingleBottomRight = 0xD9, kSingleHorizontal = 0xC4, kSingleVertical = 0xB3;
-// How far left of its end column the counter may reach ("99999/99999" and a little more).
-constexpr int kCounterReach = 15;
 
 bool onScreen(int x, int y) {
     return x >= 1 && x <= Console::kColumns && y >= 1 && y <= Console::kRows;
@@ -132,11 +130,8 @@ Rect PickKit::openWindow(const Rect& wanted, std::string_view title, std::string
     for (int y = r.top + 1; y < r.bottom; ++y)
         for (int x = r.left + 1; x < r.right; ++x) putCell(c, x, y, ' ', kInteriorAttribute);
     drawFrame(c, r, kFrameAttribute, true);
-    auto centred = [&r](std::string_view text) {
-        return r.left + (r.width() - static_cast<int>(text.size())) / 2;
-    };
-    putText(c, centred(title), r.top, title, kTitleAttribute);
-    putText(c, centred(footer), r.bottom, footer, kTitleAttribute);
+    putText(c, centredColumn(r, title), r.top, title, kTitleAttribute);
+    putText(c, centredColumn(r, footer), r.bottom, footer, kTitleAttribute);
     return r;
 }
 
@@ -287,18 +282,41 @@ void PickKit::deleteList(ListHandle list) {
     if (find(list)) lists_[list].reset();
 }
 
-void PickKit::setCounter(int column, int row) {
-    const Rect under = clipped(Rect{column - kCounterReach, row, column, row});
-    counter_ = Counter{column, row, saveRect(under)};
+void PickKit::setCounter(int column, int row, int width) {
+    width = std::max(width, 1);
+    const Rect under = clipped(Rect{column - width + 1, row, column, row});
+    counter_ = Counter{column, row, width, saveRect(under)};
 }
 
 void PickKit::drawCounter(const List& l) {
     if (!counter_) return;
     restoreRect(counter_->under);
     const std::string text =
-        std::to_string(l.current) + "/" + std::to_string(static_cast<int>(l.entries.size()));
+        counterText(l.current, static_cast<int>(l.entries.size()), counter_->width);
     putText(terminal_.console(), counter_->column - static_cast<int>(text.size()) + 1,
             counter_->row, text, kFrameAttribute);
+}
+
+namespace {
+
+// A number in thousands or millions, cut down: 5001 is "5k", 2500000 is "2M".
+std::string shortNumber(int n) {
+    if (n < 1000) return std::to_string(n);
+    if (n < 1000000) return std::to_string(n / 1000) + "k";
+    return std::to_string(n / 1000000) + "M";
+}
+
+}  // namespace
+
+std::string counterText(int current, int total, int width) {
+    const std::size_t room = static_cast<std::size_t>(std::max(width, 0));
+    const std::string whole = std::to_string(current), all = std::to_string(total);
+    for (const std::string& text : {whole + "/" + all, whole + "/" + shortNumber(total),
+                                    shortNumber(current) + "/" + shortNumber(total)}) {
+        if (text.size() <= room) return text;
+    }
+    const std::string alone = shortNumber(current);
+    return alone.size() <= room ? alone : std::string();
 }
 
 void PickKit::drawList(List& l, int column, int row, int rows) {

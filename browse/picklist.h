@@ -95,6 +95,10 @@ public:
     // cleared. What it covers, its shadow included, is saved for closeWindow. Returns the
     // rectangle drawn.
     Rect openWindow(const Rect& r, std::string_view title, std::string_view footer);
+    // The column at which openWindow starts a title or footer centred in an edge of r.
+    static int centredColumn(const Rect& r, std::string_view text) {
+        return r.left + (r.width() - static_cast<int>(text.size())) / 2;
+    }
     // Removes the last window opened and restores what it covered; none open: nothing.
     void closeWindow();
 
@@ -147,8 +151,10 @@ public:
     void setHotKeyHighlight(bool on) { hotKeys_ = on; }
     void setMarker(char marker) { marker_ = marker; }
     // "current/total" written on the screen during runs, right-aligned to end at (column,
-    // row), in the frame's colours; what it covered is put back when it gets shorter.
-    void setCounter(int column, int row);
+    // row), in the frame's colours, in at most `width` cells (counterText shortens what does
+    // not fit); what it covered is put back when it gets shorter.
+    void setCounter(int column, int row, int width = kCounterWidth);
+    static constexpr int kCounterWidth = 16;  // "99999/99999" and a little more
     void counterOff() { counter_.reset(); }
 
     // Draws `rows` entries from (column, row) (inside the own frame, when it is on, which
@@ -179,7 +185,7 @@ private:
         int shownWidth = 0;
     };
     struct Counter {
-        int column, row;
+        int column, row, width;
         SavedRect under;
     };
 
@@ -202,5 +208,13 @@ private:
     CursorShape startShape_ = CursorShape::Normal;
     int startX_ = 1, startY_ = 1;
 };
+
+// The counter's text "current/total" in at most width characters. Whole when it fits;
+// otherwise numbers from 1,000 on are given in thousands, cut down ("5k" for 5,001; "M" for
+// millions): first the total ("1/5k"), then both ("4k/5k"); when that is still too long, the
+// current number alone, shortened the same way ("42" of 100, "123" of 5,001), and nothing
+// when even that does not fit. Examples with 5 cells: (14, 20) "14/20", (1, 5001) "1/5k",
+// (4321, 5001) "4k/5k", (42, 100) "42".
+std::string counterText(int current, int total, int width);
 
 }  // namespace tb::browse

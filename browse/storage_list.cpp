@@ -114,7 +114,11 @@ void openListWindow(PickKit& kit, ListHandle list, std::string_view title) {
     const Rect window = kit.openWindow(l.window, title, kFooter);
     kit.writeText(l.headerColumn, l.headerRow, l.header, PickKit::kWindowBackground,
                   l.headerForeground);
-    kit.setCounter(l.counterColumn, window.bottom);
+    // The counter takes the frame cells between the footer and its end column, never the
+    // footer's own.
+    const int footerEnd =
+        PickKit::centredColumn(window, kFooter) + static_cast<int>(kFooter.size()) - 1;
+    kit.setCounter(l.counterColumn, window.bottom, l.counterColumn - footerEnd);
     kit.setCurrent(list, 1);
 }
 

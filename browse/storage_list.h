@@ -62,7 +62,8 @@ struct ListLayout {
 ListLayout listLayout(DisplayStyle style, bool colourDisplay = true);
 
 // The list window after buildStorageList: hot-key highlight off, the framed window with the
-// title and "ENTER=Select,Esc=Exit", the header, the counter on, entry 1 current.
+// title and "ENTER=Select,Esc=Exit", the header, the counter on (in the frame cells right of
+// the footer, shortened where the numbers do not fit), entry 1 current.
 void openListWindow(PickKit& kit, ListHandle list, std::string_view title);
 
 // One interactive run of the storage list at its place: own frame and marks display off,

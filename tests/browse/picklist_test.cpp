@@ -196,6 +196,22 @@ TEST(PickKit, RunScrollsThirteenRowsAndKeepsTheCounterUpToDate) {
     EXPECT_EQ(row(f.t, 8, 12, 20), "E01 entry");
 }
 
+TEST(PickKit, TheCounterIsShortenedToItsCells) {
+    struct {
+        int current, total, width;
+        const char* text;
+    } const cases[] = {
+        {14, 20, 5, "14/20"},     {1, 999, 5, "1/999"},     {1, 1000, 5, "1/1k"},
+        {1, 5001, 5, "1/5k"},     {10, 5001, 5, "10/5k"},   {4321, 5001, 5, "4k/5k"},
+        {5001, 5001, 5, "5k/5k"}, {42, 100, 5, "42"},       {123, 5001, 5, "123"},
+        {1, 2500000, 5, "1/2M"},  {12345, 54321, 5, "12k"}, {1, 5001, 16, "1/5001"},
+        {123456, 654321, 3, ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(counterText(c.current, c.total, c.width), c.text)
+            << c.current << "/" << c.total << " in " << c.width;
+}
+
 TEST(PickKit, HotKeysHighlightOnlyWhenOnAndEmptyListsShowBlankRows) {
     RunFixture f;
     f.kit.setHotKeyHighlight(true);

@@ -237,6 +237,32 @@ TEST_F(InFolder, ListWindowHasItsHeaderCounterAndThirteenRows) {
     EXPECT_EQ(runStorageList(kit, list), kKeyEsc);
 }
 
+TEST_F(InFolder, TheCounterNeverCoversTheFooter) {
+    for (int i = 0; i < 1000; ++i) make("d" + std::to_string(1000 + i) + ".lis", 1997, 3, 5, 14, 1);
+    HeadlessTerminal t;
+    PickKit kit(t);
+    kit.initialise(1);
+    const ListHandle list = *buildStorageList(kit, "*.lis", kNameOrder);
+    openListWindow(kit, list, "Data In Storage");
+    // Columns 16 to 42: the footer, the frame cells up to the counter's end column, the corner.
+    const auto bottom = [&](std::vector<int> keys) {
+        for (int k : keys) t.pushKey(k);
+        t.pushKey(kEsc);
+        runStorageList(kit, list);
+        return t.console().rowText(21).substr(15, 27);
+    };
+    EXPECT_EQ(bottom({}),
+              "ENTER=Select,Esc=Exit\xCD"
+              "1/1k\xBC");
+    EXPECT_EQ(bottom(std::vector<int>(11, kExtended + scan::Down)),
+              "ENTER=Select,Esc=Exit12/1k\xBC");
+    EXPECT_EQ(bottom({kExtended + scan::End}), "ENTER=Select,Esc=Exit1k/1k\xBC");
+    EXPECT_EQ(bottom({kExtended + scan::Home}),
+              "ENTER=Select,Esc=Exit\xCD"
+              "1/1k\xBC");
+    closeStorageList(kit, list);
+}
+
 TEST(ListLayout, TheAlternativeStyleShiftsOneColumnRight) {
     const ListLayout normal = listLayout(DisplayStyle::Normal);
     const ListLayout alternative = listLayout(DisplayStyle::Alternative);

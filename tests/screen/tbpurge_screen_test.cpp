@@ -27,6 +27,19 @@ LaunchOptions purge(const TempDir& dir, std::vector<std::string> args = {"*.lis"
     return LaunchOptions("tbpurge", dir.path(), std::move(args));
 }
 
+TEST(TbpurgeScreen, TheCounterOfALongListIsShortenedBesideTheFooter) {
+    TempDir dir;
+    for (int i = 0; i < 5001; ++i) writeFile(dir / ("d" + std::to_string(10000 + i) + ".lis"), "");
+    ScreenSession s(purge(dir, {"*.lis", "nnn"}));
+    ASSERT_TRUE(s.waitForText("1/5k")) << s.capture().text();
+    EXPECT_EQ(s.capture().text(21, 16, 42), "ENTER=Select,Esc=Exit═1/5k╝");
+    s.sendKey("End");
+    ASSERT_TRUE(s.waitForText("5k/5k")) << s.capture().text();
+    EXPECT_EQ(s.capture().text(21, 16, 42), "ENTER=Select,Esc=Exit5k/5k╝");
+    s.sendKey("Escape");
+    EXPECT_EQ(s.waitForExit(), 1);
+}
+
 TEST(TbpurgeScreen, NoticeWarningListAndErasingToAnEmptyList) {
     TempDir dir;
     makeArchive(dir.path(), "game.lis", 11, &kNotes);
