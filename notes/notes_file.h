@@ -141,9 +141,10 @@ struct Refusal {
     bool nameRule;       // the name itself breaks the rule of kNamesThatWork
 };
 inline constexpr std::string_view kNamesThatWork =
-    "Names that work are DOS names: 1 to 8 characters, then if wanted a dot and 1 to 3 more\n"
-    "(logofile, notes.txt, NOTES.TXT), without blanks, control characters or any of\n"
-    "\"*+,/:;<=>?[\\]|; a folder may come first (sub/notes.txt, /home/me/notes).";
+    "Names that work are DOS names: 1 to 8 characters, then if wanted a dot and\n"
+    "1 to 3 more (logofile, notes.txt, NOTES.TXT), without blanks, control\n"
+    "characters or any of \"*+,/:;<=>?[\\]|; a folder may come first\n"
+    "(sub/notes.txt, /home/me/notes).";
 // Nothing when the path can be edited: at most 79 characters; its last component a DOS name as
 // it stands (dosfs::fitsEightThree), other than the null device; its folder part, if any, an
 // existing folder; and the name either missing (a new file) or a regular file that can be

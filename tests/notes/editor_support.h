@@ -14,7 +14,7 @@
 
 namespace tb::notes::testing {
 
-constexpr int ctrl(char c) { return c & 0x1F; }
+constexpr int ctrl(char c) { return ctrlKey(c); }
 constexpr int kHome = kExtended + scan::Home, kEnd = kExtended + scan::End,
               kUp = kExtended + scan::Up, kDown = kExtended + scan::Down,
               kLeft = kExtended + scan::Left, kRight = kExtended + scan::Right,

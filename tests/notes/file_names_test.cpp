@@ -94,6 +94,26 @@ TEST(NotesNames, OnlyAnExistingFolderAndAFileThatCanBeReadAreEdited) {
     fs::current_path(before);
 }
 
+TEST(NotesNames, AFileThatCannotBeReadWhenACycleBeginsIsNeverSavedOver) {
+    TempDir dir;
+    writeFile(dir / "notes.txt", "first\r\n");
+    testing::EditorRun run("", Options{(dir / "notes.txt").string(), 0, 8});
+    run.editor.beginCycle();
+    // Ctrl+W on the unchanged text; before the file is read again a folder takes its name.
+    run.type(Keys{ctrl('W')});
+    fs::rename(dir / "notes.txt", dir / "moved.txt");
+    fs::create_directory(dir / "notes.txt");
+    run.editor.endCycle();
+    run.editor.beginCycle();
+    run.type(Keys{});
+    EXPECT_EQ(run.screen(13, 24, 66), "Not read, so not saved over: Is a directory");
+    run.type(Keys{'x', ctrl('Z'), 'y'});
+    EXPECT_EQ(run.screen(13, 24, 66), "Not saved: the file could not be read whole");
+    EXPECT_FALSE(run.editor.leaveRequested());
+    EXPECT_TRUE(fs::is_directory(dir / "notes.txt"));
+    EXPECT_EQ(folderNames(dir.path()), (std::vector<std::string>{"moved.txt", "notes.txt"}));
+}
+
 TEST(NotesNames, AnEmptyNameAsksForOneAndEscThereEndsWithNothingWritten) {
     TempDir dir;
     {
