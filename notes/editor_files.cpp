@@ -313,7 +313,7 @@ void Editor::showMessage(std::string_view text) {
     Console& con = terminal_.console();
     con.gotoXY(kMessageColumn, statusRow());
     con.setForeground(15);
-    con.write(text);
+    con.write(text.substr(0, kTextWidth - kMessageColumn + 1));  // never wraps onto the text
     con.clearToEndOfRow();
     con.setForeground(0);
     statusTextDue_ = true;

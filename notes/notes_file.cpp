@@ -29,8 +29,7 @@ std::string nameProblem(std::string_view name) {
     if (name.front() == '.') return "it begins with a dot";
     if (std::count(name.begin(), name.end(), '.') > 1) return "it has more than one dot";
     if (!dosfs::fitsEightThree(name))
-        return "it is longer than 8.3 and would be saved as " +
-               asciiLower(dosfs::mapComponent(name));
+        return "longer than 8.3: it would become " + asciiLower(dosfs::mapComponent(name));
     if (dosfs::isNullDevice(name)) return "it is the null device, which keeps nothing";
     return {};
 }

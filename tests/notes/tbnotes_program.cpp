@@ -59,7 +59,7 @@ TEST(TbnotesProgram, RefusesNamesAndFilesItCouldNotKeepBeforeTheScreen) {
         {"my.notes.txt", "tbnotes: my.notes.txt: it has more than one dot.", true},
         {"sp ace", "tbnotes: sp ace: it holds a blank.", true},
         {"abcdefghi.txt",
-         "tbnotes: abcdefghi.txt: it is longer than 8.3 and would be saved as "
+         "tbnotes: abcdefghi.txt: longer than 8.3: it would become "
          "abcdefgh.txt.",
          true},
         {"folder", "tbnotes: folder: it is a folder, not a file.", false},
