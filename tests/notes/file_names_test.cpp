@@ -64,7 +64,7 @@ TEST(NotesNames, TheNameRuleRefusesWhatCouldNotBeSavedUnderTheSameName) {
     for (const auto& c : cases) {
         const std::optional<Refusal> refused = refusalOf(c.name);
         EXPECT_EQ(refused ? refused->reason : "", c.reason) << c.name;
-        if (refused) EXPECT_TRUE(refused->nameRule) << c.name;
+        EXPECT_TRUE(!refused || refused->nameRule) << c.name;
     }
     fs::current_path(before);
 }
