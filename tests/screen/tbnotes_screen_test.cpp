@@ -177,6 +177,20 @@ TEST(TbnotesScreen, RunsACommandWithTheTerminalHandedOver) {
     EXPECT_EQ(readFile(dir / "notes.txt"), "touch from-the-line\r\n");
 }
 
+TEST(TbnotesScreen, ARefusedNameOrFileEndsBeforeAnyScreen) {
+    for (const char* name : {"my.notes.txt", "folder"}) {
+        TempDir dir;
+        std::filesystem::create_directory(dir / "folder");
+        writeFile(dir / "my.notes.txt", "kept\r\n");
+        ScreenSession s(LaunchOptions("tbnotes", dir.path(), {name}));
+        EXPECT_EQ(s.waitForExit(), 1) << name;
+        const Screen scr = s.capture();
+        EXPECT_TRUE(scr.contains(std::string("tbnotes: ") + name + ": ")) << scr.text();
+        EXPECT_FALSE(scr.contains("╔")) << scr.text();  // no frame was ever drawn
+        EXPECT_EQ(readFile(dir / "my.notes.txt"), "kept\r\n");
+    }
+}
+
 TEST(TbnotesScreen, AnEmptyNameIsAskedForAndARefusedOneIsToldWhy) {
     TempDir dir;
     LaunchOptions options("tbnotes", dir.path(), {""});
