@@ -342,10 +342,7 @@ bool inFreeNameSeries(std::string_view name, std::string_view firstName) {
     // Every name of the series is as long as firstName: its head, then the number (if any).
     if (name.size() != firstName.size()) return false;
     const auto sameText = [](std::string_view a, std::string_view b) {
-        return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-            return std::tolower(static_cast<unsigned char>(x)) ==
-                   std::tolower(static_cast<unsigned char>(y));
-        });
+        return asciiLower(a) == asciiLower(b);
     };
     std::size_t digits = 0;
     while (digits < 2 && digits < name.size() &&
