@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the programs (not the tests, so the first start does not wait
-# for them), makes the demo Storage with two virtual diskettes, and starts TARNBOX there with
-# those diskettes as drives A and B.
+# Installs what building and running needs (not the test tools), builds the programs (not the
+# tests, so the first start does not wait for them), makes the demo Storage with two virtual
+# diskettes, and starts TARNBOX there with those diskettes as drives A and B.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/setup.sh
+scripts/setup.sh run
 scripts/build.sh --programs build
 demo=$(scripts/make-demo.sh demo)
 root=$(pwd)
