@@ -2,15 +2,7 @@
 # scripts/check-includes.sh passes on the tree, and fails on a copy of it with one include
 # planted that the READMEs do not allow, naming the file and line. Each case plants one line
 # into a fresh copy; the allowed plantings must pass.
-set -euo pipefail
-source_dir=$1
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
+source "$(dirname "$0")/support.sh"
 
 # The tree as the repository holds it: its sources and READMEs, no build folders.
 mkdir "$work/tree"
@@ -67,5 +59,4 @@ archiver/engine/decoder.cpp|#include <emmintrin.h>|allowed
 tests/menu/menu_flows_test.cpp|#include <termios.h>|allowed
 CASES
 
-[ "$failures" -eq 0 ] || exit 1
-echo "check-includes: the tree passes, every planted include is judged as expected"
+finish "check-includes: the tree passes, every planted include is judged as expected"

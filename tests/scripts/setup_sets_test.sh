@@ -4,15 +4,7 @@
 # tool; each says what it installs before apt-get runs. The scripts run from a copy of scripts/
 # with dpkg-query, id and apt-get stood in for on PATH: dpkg-query knows no package, id says
 # root, and apt-get notes its words and fails, so that the script stops there.
-set -euo pipefail
-source_dir=$1
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
+source "$(dirname "$0")/support.sh"
 
 readonly build_and_run="cmake g++ ninja-build libncurses-dev gzip mtools dosfstools"
 readonly test_tools="libgtest-dev libbenchmark-dev tmux strace clang-format man-db groff-base
@@ -75,5 +67,4 @@ for script in run.sh test.sh; do
   done
 done
 
-[ "$failures" -eq 0 ] || exit 1
-echo "setup: run.sh installs the build and run dependencies only, test.sh the test tools too"
+finish "setup: run.sh installs the build and run dependencies only, test.sh the test tools too"
