@@ -2,6 +2,7 @@
 #include "browse/commands.h"
 
 #include "browse/storage_list.h"
+#include "platform/suite_names.h"
 
 namespace tb::browse {
 
@@ -20,11 +21,6 @@ std::string asField(std::string word) {
     std::string field = " " + word;
     if (field.size() < kNameFieldLength) field.resize(kNameFieldLength, ' ');
     return field;
-}
-
-std::string withExtension(std::string name) {
-    if (name.find('.') == std::string::npos) name += '.';
-    return name;
 }
 
 }  // namespace
@@ -46,23 +42,21 @@ std::string archiverField(std::string_view nameField) {
     const std::string name = bareName(nameField);
     if (name.empty()) return lowerCase(nameField);
     if (name.find('.') != std::string::npos && name.front() != '-') return lowerCase(nameField);
-    std::string word = withExtension(name);
-    if (word.front() == '-') word = "./" + word;
-    return asField(word);
+    return asField(suite::archiverWord(suite::withFinalDot(name)));
 }
 
 std::string imageField(std::string_view nameField) {
     const std::string name = bareName(nameField);
     if (name.empty() || name.find('.') != std::string::npos) return lowerCase(nameField);
-    return asField(withExtension(name));
+    return asField(suite::withFinalDot(name));
 }
 
 CloneCommands cloneCommands(std::string_view nameField) {
     const std::string crush = archiverField(nameField);
     const std::string name = bareName(nameField);
-    return CloneCommands{"tbcrush x  " + crush + "  logofile", "tbcrush x  " + crush,
-                         std::string(kWriteCommandStart) + imageField(nameField),
-                         lowerCase(name.substr(0, name.find('.'))) + ".img"};
+    return CloneCommands{
+        "tbcrush x  " + crush + "  " + std::string(suite::kNotesFile), "tbcrush x  " + crush,
+        std::string(kWriteCommandStart) + imageField(nameField), suite::imageNameFor(name)};
 }
 
 bool copiesAccepted(std::string_view copies) {
@@ -78,7 +72,8 @@ std::string withCopies(std::string write, std::string_view drive, std::string_vi
 }
 
 std::string purgeNotesCommand(std::string_view nameField) {
-    return "tbcrush x " + trimmedRight(archiverField(nameField)) + "  logofile";
+    return "tbcrush x " + trimmedRight(archiverField(nameField)) + "  " +
+           std::string(suite::kNotesFile);
 }
 
 }  // namespace tb::browse

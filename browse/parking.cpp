@@ -5,19 +5,14 @@
 #include <cstring>
 
 #include "platform/dosfs.h"
+#include "platform/suite_names.h"
 
 namespace tb::browse {
-
-namespace {
-
-constexpr const char* kNotes = "logofile";
-
-}  // namespace
 
 NotesParking::Result NotesParking::park() {
     error_.clear();
     if (!parkedAs_.empty()) return Result::Parked;
-    const int rc = dosfs::renameToFreeName(kNotes, kFirstName, parkedAs_);
+    const int rc = dosfs::renameToFreeName(suite::kNotesFile, kFirstName, parkedAs_);
     if (rc == 0) return Result::Parked;
     if (rc == ENOENT) return Result::NoNotes;
     error_ = rc == EEXIST ? "no free name to park it under" : std::strerror(rc);
@@ -26,7 +21,7 @@ NotesParking::Result NotesParking::park() {
 
 bool NotesParking::giveBack() {
     if (parkedAs_.empty()) return true;
-    const int rc = dosfs::rename(parkedAs_, kNotes);
+    const int rc = dosfs::rename(parkedAs_, suite::kNotesFile);
     if (rc == 0 || rc == ENOENT) parkedAs_.clear();
     return parkedAs_.empty();
 }

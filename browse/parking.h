@@ -5,6 +5,9 @@
 #pragma once
 
 #include <string>
+#include <string_view>
+
+#include "platform/suite_names.h"
 
 namespace tb::browse {
 
@@ -12,7 +15,7 @@ class NotesParking {
 public:
     // The name tried first; when it is taken, "backfil1" to "backfil9", then "backfi10" to
     // "backfi99" are tried.
-    static constexpr const char* kFirstName = "backfile";
+    static constexpr std::string_view kFirstName = suite::kBrowserParkingName;
 
     NotesParking() = default;
     ~NotesParking() { giveBack(); }

@@ -7,6 +7,7 @@
 #include "panels/panels.h"
 #include "platform/dosfs.h"
 #include "platform/fd.h"
+#include "platform/suite_names.h"
 #include "platform/terminal.h"
 
 namespace tb::browse {
@@ -66,7 +67,7 @@ void showNotes(Terminal& t) {
     c.setWindow(Rect{3, 3, 75, 22});
     c.setForeground(0);
     c.setBackground(3);
-    fd::UniqueFd notes(dosfs::openRead("logofile"));
+    fd::UniqueFd notes(dosfs::openRead(suite::kNotesFile));
     if (notes) {
         std::array<char, 4096> buffer;
         for (;;) {

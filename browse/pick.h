@@ -8,6 +8,7 @@
 
 #include "browse/picklist.h"
 #include "platform/new_files.h"
+#include "platform/suite_names.h"
 
 namespace tb {
 class Terminal;
@@ -32,7 +33,8 @@ int readUpperKey(Terminal& t);
 // program mid-pick leaves nothing behind.
 class PickTidy {
 public:
-    PickTidy() : notes_("logofile"), images_("*.img") {}
+    PickTidy()
+        : notes_(std::string(suite::kNotesFile)), images_(std::string(suite::kImagePattern)) {}
     ~PickTidy() { tidy(); }
     PickTidy(const PickTidy&) = delete;
     PickTidy& operator=(const PickTidy&) = delete;

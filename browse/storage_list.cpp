@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "browse/parking.h"
+#include "platform/suite_names.h"
 
 namespace tb::browse {
 
@@ -51,7 +52,7 @@ namespace {
 // browsers' own. A file of either series holds the user's notes (TARNBOX leaves them parked
 // until Quit when a "logofile" was in the way), so no pick may erase it or act on it.
 bool holdsParkedNotes(std::string_view name) {
-    return dosfs::inFreeNameSeries(name, "filebakk") ||
+    return dosfs::inFreeNameSeries(name, suite::kMenuParkingName) ||
            dosfs::inFreeNameSeries(name, NotesParking::kFirstName);
 }
 

@@ -11,6 +11,7 @@
 #include "panels/panels.h"
 #include "platform/keys.h"
 #include "platform/signals.h"
+#include "platform/suite_names.h"
 #include "platform/terminal.h"
 
 namespace tb::diskimage {
@@ -152,15 +153,10 @@ bool beginsWithLetter(std::string_view text) {
            ((text[0] >= 'a' && text[0] <= 'z') || (text[0] >= 'A' && text[0] <= 'Z'));
 }
 
-std::string imageNameFor(std::string_view archiveName) {
-    return lowerCase(archiveName.substr(0, archiveName.find('.'))) + ".img";
-}
+std::string imageNameFor(std::string_view archiveName) { return suite::imageNameFor(archiveName); }
 
 std::string archiverCommand(std::string_view archiveName, std::string_view imageName) {
-    auto word = [](std::string_view name) {
-        std::string w = lowerCase(name);
-        return !w.empty() && w[0] == '-' ? "./" + w : w;
-    };
+    auto word = [](std::string_view name) { return suite::archiverWord(lowerCase(name)); };
     return "tbcrush a " + word(archiveName) + " " + word(imageName);
 }
 

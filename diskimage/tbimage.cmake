@@ -5,5 +5,5 @@ tb_library(tb_diskimage
           ${CMAKE_CURRENT_LIST_DIR}/capture.cpp
           ${CMAKE_CURRENT_LIST_DIR}/restore.cpp
           ${CMAKE_CURRENT_LIST_DIR}/tbimage.cpp
-  DEPS tb_diskette tb_panels tb_console tb_dosfs tb_shell)
+  DEPS tb_diskette tb_panels tb_console tb_dosfs tb_shell tb_suite_names)
 tb_program(tbimage SOURCES ${CMAKE_CURRENT_LIST_DIR}/main.cpp DEPS tb_diskimage tb_program_info)

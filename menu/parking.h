@@ -3,7 +3,10 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "platform/suite_names.h"
 
 namespace tb::menu {
 
@@ -11,7 +14,7 @@ class NotesParking {
 public:
     // The name tried first; when a file of that name is already there, "filebak1" to
     // "filebak9", then "fileba10" to "fileba99" are tried.
-    static constexpr const char* kFirstName = "filebakk";
+    static constexpr std::string_view kFirstName = suite::kMenuParkingName;
 
     enum class ParkResult {
         Parked,   // "logofile" now has a parking name, remembered for giveBack()

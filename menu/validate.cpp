@@ -70,10 +70,10 @@ FileNameCheck checkFileName(std::string_view cleaned, int typed,
     r.name = std::string(cleaned);
     if (!contains(cleaned, ".")) {
         if (cleaned.size() > 8) return refuse(msg::MaxEight);
-        r.name += ".lis";
+        r.name += suite::kArchiveExtension;
         r.addedExtension = true;
     }
-    if (contains(r.name, ".img")) {
+    if (contains(r.name, suite::kImageExtension)) {
         FileNameCheck refused = refuse(msg::NoImg);
         refused.addedExtension = r.addedExtension;
         return refused;
@@ -93,7 +93,7 @@ PatternCheck checkPattern(std::string_view cleaned, int typed) {
         r.outcome = PatternCheck::Outcome::Leave;
     } else if (typed == 0) {
         r.outcome = PatternCheck::Outcome::Default;
-        r.pattern = "*.lis";
+        r.pattern = suite::kArchivePattern;
     } else if (!cleaned.empty() && cleaned.front() == '*' && contains(cleaned, "*.") &&
                cleaned.size() >= 3 && cleaned.size() <= 5) {
         r.outcome = PatternCheck::Outcome::Pattern;

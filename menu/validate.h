@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/suite_names.h"
+
 namespace tb::menu {
 
 // Messages of the refused answers, as the panel shows them.
@@ -79,14 +81,14 @@ DriveCheck checkDrive(std::string_view cleaned, int typed);
 
 // The command lines TARNBOX runs, blanks exactly as the children expect them. `drive` is 1
 // for A, anything else for B.
-inline constexpr std::string_view NotesFile = "logofile";
+inline constexpr std::string_view NotesFile = suite::kNotesFile;
 std::string notesCommand();                                  // "tbnotes logofile"
 std::string imageCommand(int drive, std::string_view name);  // "tbimage a " + name
 std::string addNotesCommand(std::string_view name);          // "tbcrush a " + name + " logofile"
 std::string cloneCommand(int drive, std::string_view pattern, std::string_view suffix);
 std::string purgeCommand(std::string_view pattern, std::string_view suffix);
 // The disk images the children make (and Quit tidies away when they made them).
-inline constexpr std::string_view kImagePattern = "*.img";
+inline constexpr std::string_view kImagePattern = suite::kImagePattern;
 
 // A fresh archive smaller than this holds no diskette and is deleted.
 inline constexpr unsigned long long kSmallestArchive = 1200;

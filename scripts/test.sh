@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test in phases: unit, program and screen
+# Installs what is missing (the test tools too), builds, and runs every test in phases: unit, program and screen
 # tests, then the unit tests once more under AddressSanitizer and UndefinedBehaviorSanitizer.
 # Every phase runs even when an earlier one fails; the last line sums them all up, and the exit
 # status is non-zero when any phase failed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/setup.sh
+scripts/setup.sh test
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT
 failed=0

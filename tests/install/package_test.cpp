@@ -1,8 +1,10 @@
 // The Debian package that `cpack -G DEB` makes of the build: the six programs in /usr/bin with
-// their manual pages and nothing else of the build, and the libraries they need declared.
+// their manual pages, the copyright file and the changelog in /usr/share/doc/tarnbox, nothing
+// else of the build, the libraries they need declared, and nothing lintian calls an error.
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <iostream>
 #include <set>
 #include <sstream>
 #include <string>
@@ -41,7 +43,7 @@ protected:
 };
 
 // `dpkg -c` lists the package's files as `ls -l` would: mode, owner, size, date, time, path.
-TEST_F(Package, HoldsTheProgramsAndTheirManualPages) {
+TEST_F(Package, HoldsTheProgramsTheirManualPagesAndTheDocFiles) {
     std::set<std::string> executables, files;
     std::istringstream listing(dpkgDeb({"-c", deb_.string()}));
     for (std::string line; std::getline(listing, line);) {
@@ -52,7 +54,8 @@ TEST_F(Package, HoldsTheProgramsAndTheirManualPages) {
         files.insert(path);
         if (mode.size() > 3 && mode[3] == 'x') executables.insert(path);
     }
-    std::set<std::string> expected;
+    std::set<std::string> expected{"./usr/share/doc/tarnbox/copyright",
+                                   "./usr/share/doc/tarnbox/changelog.Debian.gz"};
     for (const std::string& program : expectedPrograms()) {
         SCOPED_TRACE(program);
         EXPECT_EQ(executables.count("./usr/bin/" + program), 1u);
@@ -69,6 +72,51 @@ TEST_F(Package, DeclaresTheLibrariesItNeeds) {
     EXPECT_NE(depends.find("libncursesw"), std::string::npos) << depends;
     // The C++ runtime is linked into the programs, so the package does not depend on it.
     EXPECT_EQ(depends.find("libstdc++"), std::string::npos) << depends;
+}
+
+// The copyright file in the machine-readable format, every license it names defined, and the
+// changelog's latest entry the package's own version.
+TEST_F(Package, CopyrightAndChangelogAsDebianReadsThem) {
+    const fs::path root = dir_ / "unpacked";
+    dpkgDeb({"-x", deb_.string(), root.string()});
+    const fs::path doc = root / "usr/share/doc/tarnbox";
+
+    std::istringstream copyright(testing::readFile(doc / "copyright"));
+    std::string line;
+    std::getline(copyright, line);
+    EXPECT_EQ(line, "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/");
+    bool allFiles = false, holder = false;
+    std::set<std::string> named, defined;
+    for (bool filesParagraph = false; std::getline(copyright, line);) {
+        if (line.empty()) filesParagraph = false;
+        if (line == "Files: *") filesParagraph = allFiles = true;
+        if (filesParagraph && line.rfind("Copyright: ", 0) == 0) holder = line.size() > 11;
+        if (line.rfind("License: ", 0) == 0)
+            (filesParagraph ? named : defined).insert(line.substr(9));
+    }
+    EXPECT_TRUE(allFiles) << "no Files: * paragraph";
+    EXPECT_TRUE(holder) << "no holder in the Files: * paragraph";
+    EXPECT_FALSE(named.empty());
+    for (const std::string& license : named) EXPECT_EQ(defined.count(license), 1u) << license;
+
+    testing::RunResult changelog =
+        runHost({"gzip", "-dc", (doc / "changelog.Debian.gz").string()}, dir_.path());
+    ASSERT_EQ(changelog.exitCode, 0) << changelog.err;
+    std::string version = dpkgDeb({"-f", deb_.string(), "Version"});
+    version.erase(version.find_last_not_of('\n') + 1);
+    EXPECT_EQ(changelog.out.rfind("tarnbox (" + version + ") ", 0), 0u) << changelog.out;
+    // A package revision: not a native package, so the changelog's name is the right one.
+    EXPECT_NE(version.find('-'), std::string::npos) << version;
+}
+
+// lintian, Debian's own check of a package, finds no error (it is one of the test tools that
+// scripts/setup.sh installs). Its warnings are shown, not failed on.
+TEST_F(Package, LintianFindsNoError) {
+    testing::RunResult where = runHost({"sh", "-c", "command -v lintian"}, dir_.path());
+    ASSERT_EQ(where.exitCode, 0) << "lintian is not installed: scripts/setup.sh test installs it";
+    testing::RunResult r = runHost({"lintian", "--fail-on", "error", deb_.string()}, dir_.path());
+    EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+    std::cout << r.out;
 }
 
 }  // namespace

@@ -1,0 +1,23 @@
+// The names the suite's programs share.
+#include "platform/suite_names.h"
+
+namespace tb::suite {
+
+std::string imageNameFor(std::string_view archiveName) {
+    std::string image(archiveName.substr(0, archiveName.find('.')));
+    for (char& c : image)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return image + std::string(kImageExtension);
+}
+
+std::string archiverWord(std::string name) {
+    if (!name.empty() && name.front() == '-') name = "./" + name;
+    return name;
+}
+
+std::string withFinalDot(std::string name) {
+    if (name.find('.') == std::string::npos) name += '.';
+    return name;
+}
+
+}  // namespace tb::suite
