@@ -8,7 +8,7 @@ tb_library(tb_browse
           ${CMAKE_CURRENT_LIST_DIR}/clone.cpp
           ${CMAKE_CURRENT_LIST_DIR}/purge.cpp
           ${CMAKE_CURRENT_LIST_DIR}/program.cpp
-  DEPS tb_panels tb_console tb_dosfs tb_shell)
+  DEPS tb_panels tb_console tb_dosfs tb_shell tb_program_info)
 tb_program(tbclone SOURCES ${CMAKE_CURRENT_LIST_DIR}/tbclone_main.cpp
            DEPS tb_browse tb_program_info)
 tb_program(tbpurge SOURCES ${CMAKE_CURRENT_LIST_DIR}/tbpurge_main.cpp

@@ -4,10 +4,7 @@
 #include <vector>
 
 #include "notes/editor.h"
-#include "platform/program_info.h"
-#include "platform/replace_file.h"
-#include "platform/signals.h"
-#include "platform/terminal.h"
+#include "platform/program_frame.h"
 
 namespace {
 constexpr const char* kUsage =
@@ -22,29 +19,18 @@ constexpr const char* kUsage =
     "  TMPDIR              folder of the block's work file (default /tmp)\n"
     "  TARNBOX_TIME_SCALE  waits and beeps; TARNBOX_SOUND=off silences them\n"
     "\n"
-    "Exit codes: 0 after the edit; 1 without a terminal of 80 x 25; 128 + N after\n"
-    "signal N (SIGTERM, SIGHUP), the text left as it was last saved.\n";
+    "Exit codes: 0 after the edit; 1 without a terminal of 80 x 25 or for an unknown\n"
+    "option; 128 + N after signal N (SIGTERM, SIGHUP, SIGQUIT ...), the text left as\n"
+    "it was last saved.\n";
 }
 
 int main(int argc, char** argv) {
     using namespace tb;
-    if (std::optional<int> answered = answerInfoRequest(argc, argv, "tbnotes", kUsage))
-        return *answered;
-    const notes::Options options =
-        notes::parseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
-    ignoreFileSizeSignal();
-    std::string error;
-    std::unique_ptr<Terminal> terminal = openTerminal(KeysNeeded::Yes, error);
-    if (!terminal) {
-        std::fprintf(stderr, "tbnotes: %s\n", error.c_str());
-        return 1;
-    }
-    try {
-        notes::Editor editor(*terminal, options);
-        const int code = editor.run();
-        terminal->shutdown();
-        return code;
-    } catch (const ProgramEnd& end) {
-        return end.code;
-    }
+    ProgramSteps steps;
+    steps.body = [argc, argv](Terminal& terminal) {
+        notes::Editor editor(
+            terminal, notes::parseCommandLine(std::vector<std::string>(argv + 1, argv + argc)));
+        return editor.run();
+    };
+    return runProgram({"tbnotes", kUsage, "tbnotes [-+N] [-tN] [file]"}, argc, argv, steps);
 }

@@ -460,10 +460,10 @@ std::unique_ptr<Terminal> openTerminal(KeysNeeded keys, std::string& error) {
             " characters; this program needs at least 80 x 25. Enlarge the window and "
             "start it again.");
     }
-    // Our flag handlers first, so ncurses leaves SIGINT, SIGTERM and SIGWINCH to us.
-    installSignalFlags();
+    // Our flag handlers first, so ncurses leaves SIGINT, SIGTERM and SIGWINCH to us. A broken
+    // pipe is a write error that writeStream reports (the table's rule for SIGPIPE).
+    installProgramSignals();
     installResizeFlag();
-    ::signal(SIGPIPE, SIG_IGN);
     chooseLocale();
 
     const int inFd = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);

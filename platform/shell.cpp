@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -60,6 +61,26 @@ std::string locateProgram(const std::string& name) {
     return {};
 }
 
+// Waits for the child to end. A terminating signal that arrives meanwhile is passed on to the
+// child, once, and the wait goes on: the child ends on its own way out (its terminal restored,
+// its work files removed) before this program ends on its own. The wait looks at the flag at
+// least every 50 ms, so a signal that comes just before a blocking wait is not held until the
+// child ends by itself.
+void waitForChild(pid_t pid, int& status) {
+    bool passedOn = false;
+    for (;;) {
+        const pid_t r = ::waitpid(pid, &status, WNOHANG);
+        if (r == pid) return;
+        if (r < 0 && errno != EINTR) return;
+        if (!passedOn && terminationRequested()) {
+            ::kill(pid, terminationSignal());
+            passedOn = true;
+        }
+        timespec slice{0, 50'000'000};
+        ::nanosleep(&slice, nullptr);  // ends early on a signal
+    }
+}
+
 // Starts the program with these arguments and waits for it, the terminal handed over.
 // Returns its exit code (128 + signal when killed), or -1 when it could not be started.
 int startAndWait(Terminal* terminal, const std::string& program,
@@ -106,12 +127,13 @@ int startAndWait(Terminal* terminal, const std::string& program,
                 n = ::read(report_pipe[0], &execError, sizeof execError);
             } while (n < 0 && errno == EINTR);
             if (n != static_cast<ssize_t>(sizeof execError)) execError = 0;
-            while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-            }
+            waitForChild(pid, status);
         }
         ::close(report_pipe[0]);
     }
     if (terminal) terminal->resume();
+    // A signal passed on to the child ends this program too, on its own way out.
+    endOnTermination();
     if (execError) {
         report(terminal, "cannot start " + program + ": " + std::strerror(execError));
         return -1;
@@ -199,6 +221,7 @@ std::string executableDirectory() {
 int deleteMatching(std::string_view pattern) { return deleteFiles(pattern, nullptr); }
 
 int runCommandLine(Terminal* terminal, std::string_view line) {
+    endOnTermination();  // once a signal has come, nothing further is started
     const std::vector<std::string> words = splitCommandLine(line);
     if (words.empty()) return 0;
     if (isDel(words[0])) {
@@ -222,6 +245,7 @@ int runCommandLine(Terminal* terminal, std::string_view line) {
 }
 
 int runUserCommand(Terminal* terminal, std::string_view line) {
+    endOnTermination();
     if (splitCommandLine(line).empty()) return 0;
     const char* env = std::getenv("SHELL");
     const std::string shell = (env && *env) ? env : "/bin/sh";

@@ -26,7 +26,7 @@ public:
 
     // One key without echo in DOS form: a byte, or 0 and then the scan code on the next call.
     // Presents first. The end of input reads as Esc. Like every wait here, it ends the program
-    // (endOnTermination, platform/signals.h) once SIGTERM or SIGHUP has arrived.
+    // (endOnTermination, platform/signals.h) once a terminating signal has arrived.
     int readKey();
     // True when a key (or the second half of an extended key) is waiting; never blocks.
     bool keyWaiting();
@@ -83,7 +83,7 @@ enum class KeysNeeded { Yes, No };
 //
 // The real terminal: ncursesw on /dev/tty (not standard output), raw keys for KeysNeeded::Yes
 // (Ctrl+C is the byte 3), cbreak keys for KeysNeeded::No (Ctrl+C stays SIGINT). It installs
-// the signal flags (platform/signals.h), ignores SIGPIPE (a broken pipe is a write error that
+// the signal table (platform/signals.h: a SIGPIPE of its own writes is a write error that
 // writeStream reports) and restores the terminal on every way out: shutdown() or its
 // destructor, which also runs when SIGTERM/SIGHUP end the program (ProgramEnd). When it is
 // shut down, the rows of the screen down to the cursor row are printed as plain text, so
