@@ -103,6 +103,8 @@ public:
     explicit HeadlessTerminal(std::deque<int> keys = {}, bool streamsToModel = true);
     void pushKey(int key) { keys_.push_back(key); }
     void pushText(std::string_view text);
+    // True while keys of the script are left.
+    bool keysLeft() const { return !keys_.empty(); }
     void present() override {}
     bool streamIsTerminal(int) const override { return streamsToModel_; }
     void suspend() override {}
