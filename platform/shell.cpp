@@ -81,13 +81,33 @@ void waitForChild(pid_t pid, int& status) {
     }
 }
 
+// Whose program a child is: one of the suite's, whose screen its caller draws again, or the
+// user's own command.
+enum class Child { Suite, Users };
+
+// This environment, with kRunByCallerVariable set for the suite's programs and taken out for a
+// user's own command (a program of the suite run from there is the user's, run by hand).
+std::vector<std::string> childEnvironment(Child child) {
+    const std::string prefix = std::string(kRunByCallerVariable) + "=";
+    std::vector<std::string> env;
+    for (char** e = environ; *e != nullptr; ++e)
+        if (!std::string_view(*e).starts_with(prefix)) env.emplace_back(*e);
+    if (child == Child::Suite) env.push_back(prefix + "1");
+    return env;
+}
+
 // Starts the program with these arguments and waits for it, the terminal handed over.
 // Returns its exit code (128 + signal when killed), or -1 when it could not be started.
 int startAndWait(Terminal* terminal, const std::string& program,
-                 const std::vector<std::string>& args) {
+                 const std::vector<std::string>& args, Child child) {
     std::vector<char*> argv;
     for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
+    // Made before the fork: the child only execs.
+    std::vector<std::string> envStrings = childEnvironment(child);
+    std::vector<char*> envp;
+    for (auto& e : envStrings) envp.push_back(e.data());
+    envp.push_back(nullptr);
 
     // The child reports a failed exec through this pipe; a successful exec closes it.
     int report_pipe[2];
@@ -112,7 +132,7 @@ int startAndWait(Terminal* terminal, const std::string& program,
             sigemptyset(&none);
             ::sigprocmask(SIG_SETMASK, &none, nullptr);
             ::close(report_pipe[0]);
-            ::execv(program.c_str(), argv.data());
+            ::execve(program.c_str(), argv.data(), envp.data());
             const int err = errno;
             ssize_t ignored = ::write(report_pipe[1], &err, sizeof err);
             (void)ignored;
@@ -241,7 +261,7 @@ int runCommandLine(Terminal* terminal, std::string_view line) {
     }
     std::vector<std::string> args = words;
     args[0] = program;
-    return startAndWait(terminal, program, args);
+    return startAndWait(terminal, program, args, Child::Suite);
 }
 
 int runUserCommand(Terminal* terminal, std::string_view line) {
@@ -249,7 +269,7 @@ int runUserCommand(Terminal* terminal, std::string_view line) {
     if (splitCommandLine(line).empty()) return 0;
     const char* env = std::getenv("SHELL");
     const std::string shell = (env && *env) ? env : "/bin/sh";
-    return startAndWait(terminal, shell, {shell, "-c", std::string(line)});
+    return startAndWait(terminal, shell, {shell, "-c", std::string(line)}, Child::Users);
 }
 
 }  // namespace tb

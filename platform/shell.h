@@ -18,7 +18,8 @@ std::vector<std::string> splitCommandLine(std::string_view line);
 // a matching file could not be deleted. Any other first word names a program, looked up beside
 // the running executable, then on PATH (a word with '/' is taken as a path), and started with
 // fork/exec, the other words as its arguments exactly as they stand; SIGINT and SIGQUIT are
-// ignored until it ends and set back to default in the child. The terminal (may be null) is
+// ignored until it ends and set back to default in the child, and kRunByCallerVariable
+// (platform/terminal.h) is set in its environment. The terminal (may be null) is
 // suspended before and resumed (repainted in full) after. An empty line does nothing (0).
 // Returns the child's exit code (128 + signal when it was killed), or -1 when it could not be
 // started (the caller goes on). A terminating signal (platform/signals.h) that arrives while
@@ -33,7 +34,8 @@ int runCommandLine(Terminal* terminal, std::string_view line);
 // own to see the lines or to stand in for a child.
 using CommandRunner = std::function<int(Terminal*, std::string_view)>;
 
-// Runs a user's own command through $SHELL -c (or /bin/sh when SHELL is unset or empty); same
+// Runs a user's own command through $SHELL -c (or /bin/sh when SHELL is unset or empty), with
+// kRunByCallerVariable taken out of its environment; same
 // handover and the same passing on of signals. An empty line does nothing (0). Exit code, or
 // -1 when the shell cannot be started.
 int runUserCommand(Terminal* terminal, std::string_view line);
