@@ -1,6 +1,8 @@
 // The real terminal: the console model shown through ncursesw on /dev/tty, keys read raw from
 // it and decoded by KeyDecoder, tones through KDMKTONE or the bell, and the terminal restored
 // on every way out.
+#include "platform/ncurses_terminal.h"
+
 #include <curses.h>
 #include <errno.h>
 #include <fcntl.h>
@@ -26,7 +28,6 @@
 #include "platform/keys.h"
 #include "platform/pc_palette.h"
 #include "platform/signals.h"
-#include "platform/terminal.h"
 
 namespace tb {
 
