@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -94,6 +95,33 @@ TEST(SignalsScreen, ASignalDuringTheNotesEndsThemAndTarnboxStartsNoReading) {
         EXPECT_EQ(readFile(storage / "logofile"), "last notes\r\n");
         EXPECT_EQ(folderNames(storage), std::vector<std::string>{"logofile"});
     }
+}
+
+// tbclone while tbimage waits for the diskette to write: both end, the image goes, nothing is
+// written, and the user's notes come back.
+TEST(SignalsScreen, ASignalWhileTbimageRunsEndsItAndTbcloneTidiesUp) {
+    const std::string notes = "Stored notes\r\n";
+    TempDir dir, drives;
+    testing::makeArchive(dir.path(), "game.lis", 41, &notes);
+    writeFile(dir / "logofile", "mine\r\n");
+    const std::string blank(737'280, '\xF6');
+    writeFile(drives / "drive-a.img", blank);
+    LaunchOptions options("tbclone", dir.path(), {"a", "*.lis"});
+    options.env["TARNBOX_DRIVE_A"] = (drives / "drive-a.img").string();
+    ScreenSession s(options);
+    ASSERT_TRUE(s.waitForText("1/1")) << s.capture().text();
+    s.sendKey("Enter");
+    ASSERT_TRUE(s.waitForText("Stored notes")) << s.capture().text();
+    s.sendText("y");
+    ASSERT_TRUE(s.waitForText("How many copies:")) << s.capture().text();
+    s.sendText("1");
+    s.sendKey("Enter");
+    ASSERT_TRUE(s.waitForText("Insert a Disk", std::chrono::seconds(20))) << s.capture().text();
+    ASSERT_TRUE(s.signal(SIGTERM));
+    EXPECT_EQ(s.waitForExit(), 128 + SIGTERM) << s.capture().text();
+    EXPECT_EQ(folderNames(dir.path()), (std::vector<std::string>{"game.lis", "logofile"}));
+    EXPECT_EQ(readFile(dir / "logofile"), "mine\r\n");
+    EXPECT_TRUE(readFile(drives / "drive-a.img") == blank);
 }
 
 }  // namespace
