@@ -38,6 +38,11 @@ TEST(CommandLines, WrongOnesGetOneUsageLineAndTheUsageExitCode) {
          1,
          "tbimage: no archive name given; usage: " + image + " (tbimage --help says more)\n"},
         {"tbimage",
+         {"c", "mydisk.lis"},
+         1,
+         "tbimage: the drive must be A or B, not \"c\"; usage: " + image +
+             " (tbimage --help says more)\n"},
+        {"tbimage",
          {"--help", "a"},
          1,
          "tbimage: unknown option --help; usage: " + image + " (tbimage --help says more)\n"},
