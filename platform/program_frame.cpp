@@ -9,12 +9,14 @@
 
 namespace tb {
 
-std::optional<std::string> unknownOption(const std::vector<std::string>& args) {
+std::optional<std::string> longOptionProblem(const std::vector<std::string>& args) {
     for (const std::string& arg : args) {
         if (arg == "--") break;
-        if (arg.size() > 2 && arg.starts_with("--") &&
-            std::isalnum(static_cast<unsigned char>(arg[2])))
-            return arg;
+        if (arg.size() <= 2 || !arg.starts_with("--") ||
+            !std::isalnum(static_cast<unsigned char>(arg[2])))
+            continue;
+        if (arg == "--help" || arg == "--version") return arg + " is answered only alone";
+        return "unknown option " + arg;
     }
     return std::nullopt;
 }
@@ -31,8 +33,8 @@ int runProgram(const ProgramFrame& frame, int argc, char** argv, const ProgramSt
         return *answered;
     const std::vector<std::string> args(argv + 1, argv + argc);
     std::optional<std::string> problem;
-    if (std::optional<std::string> option = unknownOption(args)) {
-        problem = "unknown option " + *option;
+    if (std::optional<std::string> option = longOptionProblem(args)) {
+        problem = option;
     } else if (steps.checkArguments) {
         problem = steps.checkArguments(args);
     }

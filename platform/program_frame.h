@@ -46,17 +46,18 @@ struct ProgramSteps {
 };
 
 // Runs a program inside the frame, in this order: --help or --version as the only argument is
-// answered on standard output (exit code 0); an unknown "--option" or arguments that
+// answered on standard output (exit code 0); a long option (longOptionProblem) or arguments that
 // checkArguments refuses get one usage line on standard error and frame.usageExit; the signal
 // table is installed (installProgramSignals); beforeTerminal; the terminal is opened
 // (frame.keys) and body runs on it, else withoutTerminal; the terminal is restored;
 // afterTerminal. Returns the exit code.
 int runProgram(const ProgramFrame& frame, int argc, char** argv, const ProgramSteps& steps);
 
-// The first argument that asks for a long option ("--" and a letter or digit, before a "--"
-// alone), none of which the suite's programs have; nothing when there is none. Words with one
-// dash ("-x", "-+3", "-t4") are the programs' own.
-std::optional<std::string> unknownOption(const std::vector<std::string>& args);
+// What is wrong with the first argument that asks for a long option ("--" and a letter or
+// digit, before a "--" alone): "unknown option --frob", or, for --help and --version among
+// other arguments, that they stand alone. Nothing when there is none. Words with one dash
+// ("-x", "-+3", "-t4") are the programs' own.
+std::optional<std::string> longOptionProblem(const std::vector<std::string>& args);
 
 // The line a wrong command line gets, with its '\n':
 //   "usage: tbclone drive pattern [sort] (tbclone --help says more)"

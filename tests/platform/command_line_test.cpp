@@ -45,7 +45,8 @@ TEST(CommandLines, WrongOnesGetOneUsageLineAndTheUsageExitCode) {
         {"tbimage",
          {"--help", "a"},
          1,
-         "tbimage: unknown option --help; usage: " + image + " (tbimage --help says more)\n"},
+         "tbimage: --help is answered only alone; usage: " + image +
+             " (tbimage --help says more)\n"},
         {"tbclone",
          {"c", "*.lis"},
          1,
