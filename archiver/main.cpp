@@ -5,10 +5,8 @@
 #include <vector>
 
 #include "archiver/driver.h"
-#include "platform/program_info.h"
-#include "platform/signal_setup.h"
+#include "platform/program_frame.h"
 #include "platform/signals.h"
-#include "platform/terminal.h"
 
 namespace {
 
@@ -60,32 +58,31 @@ Exit codes:
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (std::optional<int> answered = tb::answerInfoRequest(argc, argv, "tbcrush", kUsage))
-        return *answered;
-    // Ctrl+C (SIGINT) is the archiver's Ctrl-Break: a flag taken at the next block, header, file
-    // or key wait, where the cleanup of the error routine runs.
-    tb::installSignalFlags();
-    // Failures on the standard output are not reported (P into a closed pipe goes on), a file
-    // size limit is a failed write (error 14), and no other signal may end an update half-way
-    // without the cleanup.
-    tb::installWriteSafeSignals();
-    std::string error;
-    std::unique_ptr<tb::Terminal> terminal = tb::openTerminal(tb::KeysNeeded::No, error);
-    if (!terminal) {
+    // Ctrl+C (SIGINT) is the archiver's Ctrl-Break, and every other signal of the table the
+    // way of SIGTERM: a flag taken at the next block, header, file or key wait, where the
+    // cleanup of the error routine runs. A write into a closed pipe or past the file size
+    // limit is a failed write (P into a closed pipe goes on; a file write is error 14).
+    tb::ProgramSteps steps;
+    steps.withoutTerminal = [](const std::string& error) {
         std::fprintf(stderr, "tbcrush: %s\n", error.c_str());
         return 2;
-    }
-    std::vector<std::string> args(argv + 1, argv + argc);
-    int code = tb::archiver::runArchiver(*terminal, args);
-    if (code != 0 && terminal->interactive() && terminal->streamIsTerminal(2) &&
-        !tb::terminationRequested()) {
-        // The report of a failure stays on the screen for two seconds: run by TARNBOX, whose
-        // menu comes back at once, it would be gone before it could be read.
-        try {
-            terminal->delay(2000);
-        } catch (const tb::ProgramEnd&) {
+    };
+    steps.body = [argc, argv](tb::Terminal& terminal) {
+        const int code =
+            tb::archiver::runArchiver(terminal, std::vector<std::string>(argv + 1, argv + argc));
+        if (code != 0 && terminal.interactive() && terminal.streamIsTerminal(2) &&
+            !tb::terminationRequested()) {
+            // The report of a failure stays on the screen for two seconds: run by TARNBOX,
+            // whose menu comes back at once, it would be gone before it could be read.
+            try {
+                terminal.delay(2000);
+            } catch (const tb::ProgramEnd&) {
+            }
         }
-    }
-    terminal->shutdown();
-    return code;
+        return code;
+    };
+    return tb::runProgram(
+        {"tbcrush", kUsage, "tbcrush [COMMAND] [-SWITCHES...] ARCHIVE [BASE\\] [NAMES...]", 2,
+         tb::KeysNeeded::No},
+        argc, argv, steps);
 }

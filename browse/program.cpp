@@ -2,45 +2,34 @@
 #include "browse/program.h"
 
 #include <cstdio>
-#include <memory>
 #include <string>
 
 #include "browse/parking.h"
-#include "platform/signals.h"
-#include "platform/terminal.h"
 
 namespace tb::browse {
 
-int browserMain(std::string_view program,
+int browserMain(const ProgramFrame& frame, int argc, char** argv,
+                const std::function<std::optional<std::string>(const std::vector<std::string>&)>&
+                    checkArguments,
                 const std::function<int(Terminal&, const std::string& parkedNotes)>& flow) {
-    const std::string name(program);
-    installSignalFlags();
+    const std::string name(frame.name);
     NotesParking parking;
-    if (parking.park() == NotesParking::Result::Failed) {
+    ProgramSteps steps;
+    steps.checkArguments = checkArguments;
+    steps.beforeTerminal = [&]() -> std::optional<int> {
+        if (parking.park() != NotesParking::Result::Failed) return std::nullopt;
         std::fprintf(stderr, "%s: logofile cannot be parked (%s), so nothing was started\n",
                      name.c_str(), parking.error().c_str());
         return 1;
-    }
-    int code = 1;
-    {
-        std::string error;
-        std::unique_ptr<Terminal> terminal = openTerminal(KeysNeeded::Yes, error);
-        if (!terminal) {
-            if (error.empty()) error = "a terminal of at least 80 x 25 is needed to run in";
-            std::fprintf(stderr, "%s: %s\n", name.c_str(), error.c_str());
-        } else {
-            try {
-                code = flow(*terminal, parking.parkedAs());
-                terminal->shutdown();
-            } catch (const ProgramEnd& end) {
-                code = end.code;
-            }
-        }
-    }
-    if (!parking.giveBack())
-        std::fprintf(stderr, "%s: your notes keep the name %s, as a logofile is in the way\n",
-                     name.c_str(), parking.parkedAs().c_str());
-    return code;
+    };
+    steps.body = [&](Terminal& terminal) { return flow(terminal, parking.parkedAs()); };
+    steps.afterTerminal = [&](int code) {
+        if (!parking.giveBack())
+            std::fprintf(stderr, "%s: your notes keep the name %s, as a logofile is in the way\n",
+                         name.c_str(), parking.parkedAs().c_str());
+        return code;
+    };
+    return runProgram(frame, argc, argv, steps);
 }
 
 }  // namespace tb::browse

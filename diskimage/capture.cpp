@@ -12,6 +12,7 @@
 #include "platform/fd.h"
 #include "platform/keys.h"
 #include "platform/shell.h"
+#include "platform/signals.h"
 #include "platform/terminal.h"
 
 namespace tb::diskimage {
@@ -182,7 +183,12 @@ int runCapture(Terminal& t, DisketteDrive& drive, const CaptureRequest& request,
         showAt(t, 30, 20, "write() failed\n");
         return endAfterPause(t, kExitImageFile);
     }
-    runCommand(&t, archiverCommand(request.archiveName, imageName));
+    try {
+        runCommand(&t, archiverCommand(request.archiveName, imageName));
+    } catch (const ProgramEnd&) {
+        image.remove();  // a signal passed on to the archiver ends this run too
+        throw;
+    }
     image.remove();
     setCursor(t, CursorShape::Normal);
     return kExitFinished;

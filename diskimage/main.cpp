@@ -7,10 +7,8 @@
 #include "diskimage/tbimage.h"
 #include "panels/panels.h"
 #include "platform/diskette.h"
-#include "platform/program_info.h"
+#include "platform/program_frame.h"
 #include "platform/shell.h"
-#include "platform/signals.h"
-#include "platform/terminal.h"
 
 namespace {
 
@@ -38,56 +36,54 @@ Environment:
 Exit codes:
   3    finished (every copy done or given up)
   1    refused or stopped by the user; a drive, file or geometry that cannot
-       be used; no terminal
+       be used; no terminal; a wrong command line (no arguments, a drive
+       other than A or B, no archive name, an unknown option)
   2    the image file could not be written (reading) or read (writing)
   254  too many failed track sides, or a bad-sector or bad-track flag; the
        image is deleted
+  128+N  ended by signal N (SIGTERM, SIGHUP ...), the terminal restored
 )";
 
 }  // namespace
 
 int main(int argc, char** argv) {
     using namespace tb;
-    if (std::optional<int> answered = answerInfoRequest(argc, argv, "tbimage", kUsage))
-        return *answered;
-    std::vector<std::string> args(argv + 1, argv + argc);
-    std::string error;
-    std::optional<diskimage::Invocation> invocation = diskimage::parseCommandLine(args, error);
-    if (!invocation) {
-        if (!error.empty()) std::fprintf(stderr, "%s\n", error.c_str());
+    diskimage::Invocation invocation;
+    std::string problem;  // why the drive cannot be used, found before the terminal opens
+    ProgramSteps steps;
+    steps.checkArguments = [&](const std::vector<std::string>& args) {
+        std::string error;
+        std::optional<diskimage::Invocation> parsed = diskimage::parseCommandLine(args, error);
+        if (!parsed) return std::optional<std::string>(error);
+        if (parsed->mode == diskimage::Mode::Capture && parsed->archiveName.empty())
+            return std::optional<std::string>("no archive name given");
+        invocation = *parsed;
+        return std::optional<std::string>();
+    };
+    steps.beforeTerminal = [&] {
+        problem = driveAccessProblem(drivePath(invocation.drive));
+        if (!problem.empty())
+            problem = std::string("tbimage: drive ") + (invocation.drive == 1 ? 'B' : 'A') +
+                      " cannot be used: " + problem + "\n";
+        return std::optional<int>();
+    };
+    steps.withoutTerminal = [&](const std::string& error) {
+        std::fputs(problem.empty() ? ("tbimage: " + error + "\n").c_str() : problem.c_str(),
+                   stderr);
         return diskimage::kExitFailed;
-    }
-    const std::string problem = driveAccessProblem(drivePath(invocation->drive));
-    installSignalFlags();
-    std::unique_ptr<Terminal> terminal = openTerminal(KeysNeeded::Yes, error);
-    if (!problem.empty()) {
-        const std::string message = std::string("tbimage: drive ") +
-                                    (invocation->drive == 1 ? 'B' : 'A') +
-                                    " cannot be used: " + problem + "\n";
-        if (!terminal) {
-            std::fputs(message.c_str(), stderr);
+    };
+    steps.body = [&](Terminal& terminal) {
+        if (!problem.empty()) {
+            // Shown on the screen for the pause, so that it can be read before the caller
+            // (TARNBOX, tbclone) draws its own screen again.
+            terminal.writeStream(2, problem);
+            pauseSeconds(terminal, 2);
             return diskimage::kExitFailed;
         }
-        // Shown on the screen for the pause, so that it can be read before the caller (TARNBOX,
-        // tbclone) draws its own screen again; it stays in the terminal afterwards.
-        try {
-            terminal->writeStream(2, message);
-            pauseSeconds(*terminal, 2);
-        } catch (const ProgramEnd&) {
-        }
-        terminal->shutdown();
-        return diskimage::kExitFailed;
-    }
-    if (!terminal) {
-        std::fprintf(stderr, "tbimage: %s\n", error.c_str());
-        return diskimage::kExitFailed;
-    }
-    try {
-        std::unique_ptr<DisketteDrive> drive = openDrive(invocation->drive);
-        const int code = diskimage::runTbimage(*terminal, *drive, *invocation, runCommandLine);
-        terminal->shutdown();
-        return code;
-    } catch (const ProgramEnd& end) {
-        return end.code;
-    }
+        std::unique_ptr<DisketteDrive> drive = openDrive(invocation.drive);
+        return diskimage::runTbimage(terminal, *drive, invocation, runCommandLine);
+    };
+    return runProgram({"tbimage", kUsage, "tbimage a|b ARCHIVE, or tbimage ARCHIVE a|b COPIES",
+                       diskimage::kExitFailed},
+                      argc, argv, steps);
 }

@@ -164,6 +164,8 @@ int runRestore(Terminal& t, DisketteDrive& drive, const RestoreRequest& r) {
             int fd = dosfs::openRead(imageName);
             if (fd < 0) {
                 showAt(t, 2, 3, " Image file open failed ! ");
+                // The name of the image looked for, so the user knows which file is missing.
+                showAt(t, 2, 4, (" " + imageName).substr(0, 29));
                 return endAfterPause(t, kExitFailed);
             }
             fd::UniqueFd file(fd);

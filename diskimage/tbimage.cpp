@@ -45,8 +45,8 @@ std::optional<Invocation> parseCommandLine(const std::vector<std::string>& args,
     }
     inv.drive = driveOf(letter);
     if (inv.drive < 0) {
-        error = letter.empty() ? "tbimage: no drive given: the drive must be A or B"
-                               : "tbimage: the drive must be A or B, not \"" + letter + "\"";
+        error = letter.empty() ? "no drive given: the drive must be A or B"
+                               : "the drive must be A or B, not \"" + letter + "\"";
         return std::nullopt;
     }
     return inv;

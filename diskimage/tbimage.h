@@ -25,8 +25,8 @@ struct Invocation {
 // The drive letter and the archive name are taken without regard to case; a missing copies
 // argument means 0 copies, and copies are read as a decimal number, leading blanks and a sign
 // allowed, stopping at the first other character (values beyond 99,999 are taken as 99,999).
-// None when there is no argument (error stays empty: nothing is shown) or when the drive
-// letter is not A or B (error then holds the message for the user).
+// None when there is no argument (error stays empty: the usage line says it) or when the drive
+// letter is not A or B (error then says what is wrong, for the usage line of the program).
 std::optional<Invocation> parseCommandLine(const std::vector<std::string>& args,
                                            std::string& error);
 

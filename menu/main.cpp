@@ -3,9 +3,7 @@
 #include <string>
 
 #include "menu/mainmenu.h"
-#include "platform/program_info.h"
-#include "platform/signals.h"
-#include "platform/terminal.h"
+#include "platform/program_frame.h"
 
 namespace {
 
@@ -37,35 +35,28 @@ Environment:
   MOXEN, TMP          default switches and work folder of tbcrush
 
 Exit codes:
-  1  after Quit; also when there is no terminal of at least 80 x 25
+  1  after Quit; also when there is no terminal of at least 80 x 25, and for
+     an unknown option
   0  --help and --version
+  128+N  ended by signal N (SIGTERM, SIGHUP, SIGQUIT ...; a program it runs
+     gets the signal too), the terminal restored and the notes given back
 )";
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (std::optional<int> answered = tb::answerInfoRequest(argc, argv, "tarnbox", kUsage))
-        return *answered;
-    std::string error;
-    auto terminal = tb::openTerminal(tb::KeysNeeded::Yes, error);
-    if (!terminal) {
-        if (error.empty()) error = "A terminal of at least 80 x 25 is needed to run in.";
-        std::fprintf(stderr, "tarnbox: %s\n", error.c_str());
-        return 1;
-    }
-    tb::installSignalFlags();
-    try {
+    tb::ProgramSteps steps;
+    steps.body = [](tb::Terminal& terminal) {
         // The menu gives parked notes their name back when it goes, on every way out.
-        tb::menu::Menu menu(*terminal);
+        tb::menu::Menu menu(terminal);
         const int code = menu.run();
-        terminal->shutdown();
+        terminal.shutdown();
         for (const std::string& name : menu.imagesLeft())
             std::fprintf(stderr,
                          "tarnbox: the disk image %s made in this run could not be "
                          "deleted; delete it by hand.\n",
                          name.c_str());
         return code;
-    } catch (const tb::ProgramEnd& end) {
-        return end.code;
-    }
+    };
+    return tb::runProgram({"tarnbox", kUsage, "tarnbox"}, argc, argv, steps);
 }

@@ -1,13 +1,11 @@
 // tbnotes: the notes editor.
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "notes/editor.h"
-#include "platform/program_info.h"
-#include "platform/replace_file.h"
-#include "platform/signals.h"
-#include "platform/terminal.h"
+#include "platform/program_frame.h"
 
 namespace {
 constexpr const char* kUsage =
@@ -26,38 +24,30 @@ constexpr const char* kUsage =
     "  TMPDIR              folder of the block's work file (default /tmp)\n"
     "  TARNBOX_TIME_SCALE  waits and beeps; TARNBOX_SOUND=off silences them\n"
     "\n"
-    "Exit codes: 0 after the edit; 1 for a refused name or file, or without a\n"
-    "terminal of 80 x 25; 128 + N after signal N (SIGTERM, SIGHUP), the text left\n"
-    "as it was last saved.\n";
+    "Exit codes: 0 after the edit; 1 for a refused name or file, an unknown option,\n"
+    "or without a terminal of 80 x 25; 128 + N after signal N (SIGTERM, SIGHUP,\n"
+    "SIGQUIT ...), the text left as it was last saved.\n";
 }
 
 int main(int argc, char** argv) {
     using namespace tb;
-    if (std::optional<int> answered = answerInfoRequest(argc, argv, "tbnotes", kUsage))
-        return *answered;
     const notes::Options options =
         notes::parseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
-    if (const std::optional<notes::Refusal> refused = notes::refusalOf(options.fileName);
-        refused && !options.fileName.empty()) {
+    ProgramSteps steps;
+    // A name the editor could not save back under, or a file it could not read whole, is
+    // refused before the screen opens, so that nothing is typed into it.
+    steps.beforeTerminal = [&options]() -> std::optional<int> {
+        const std::optional<notes::Refusal> refused = notes::refusalOf(options.fileName);
+        if (!refused || options.fileName.empty()) return std::nullopt;
         std::fprintf(
             stderr, "tbnotes: %s: %s.\n%s\n", options.fileName.c_str(), refused->reason.c_str(),
             refused->nameRule ? std::string(notes::kNamesThatWork).c_str()
                               : "tbnotes edits only a file it can read whole and save back.");
         return 1;
-    }
-    ignoreFileSizeSignal();
-    std::string error;
-    std::unique_ptr<Terminal> terminal = openTerminal(KeysNeeded::Yes, error);
-    if (!terminal) {
-        std::fprintf(stderr, "tbnotes: %s\n", error.c_str());
-        return 1;
-    }
-    try {
-        notes::Editor editor(*terminal, options);
-        const int code = editor.run();
-        terminal->shutdown();
-        return code;
-    } catch (const ProgramEnd& end) {
-        return end.code;
-    }
+    };
+    steps.body = [&options](Terminal& terminal) {
+        notes::Editor editor(terminal, options);
+        return editor.run();
+    };
+    return runProgram({"tbnotes", kUsage, "tbnotes [-+N] [-tN] [file]"}, argc, argv, steps);
 }

@@ -1,6 +1,8 @@
 // The real terminal: the console model shown through ncursesw on /dev/tty, keys read raw from
 // it and decoded by KeyDecoder, tones through KDMKTONE or the bell, and the terminal restored
 // on every way out.
+#include "platform/ncurses_terminal.h"
+
 #include <curses.h>
 #include <errno.h>
 #include <fcntl.h>
@@ -26,7 +28,6 @@
 #include "platform/keys.h"
 #include "platform/pc_palette.h"
 #include "platform/signals.h"
-#include "platform/terminal.h"
 
 namespace tb {
 
@@ -76,6 +77,18 @@ wchar_t asciiFallback(std::uint8_t c) {
 // open at a time.
 bool terminalOpen = false;
 
+// True when the terminal switches to a screen of its own for full-screen programs.
+bool hasAlternateScreen() {
+    const char* smcup = tigetstr(const_cast<char*>("smcup"));
+    return smcup != nullptr && smcup != reinterpret_cast<char*>(-1) && *smcup != '\0';
+}
+
+// What is wrong with a terminal of this size, worded the same at the start and while running.
+std::string sizeProblem(int columns, int rows) {
+    return "The terminal has " + std::to_string(columns) + " x " + std::to_string(rows) +
+           " characters; this program needs at least 80 x 25. Enlarge the window";
+}
+
 class NcursesTerminal final : public Terminal {
 public:
     NcursesTerminal(int fd, FILE* in, FILE* out, SCREEN* screen, KeysNeeded keys)
@@ -97,6 +110,8 @@ protected:
 private:
     void drawRow(int row);
     void takeResize();
+    bool tooSmall() const { return columns_ < Console::kColumns || rows_ < Console::kRows; }
+    void waitForRoom();
     void printScreenText();
     int readInput(int waitMs);
 
@@ -107,7 +122,10 @@ private:
     KeysNeeded keys_;
     dev_t device_ = 0;
     bool open_ = true;
+    bool closing_ = false;
     bool suspended_ = false;
+    int columns_ = Console::kColumns;
+    int rows_ = Console::kRows;
     bool repaintAll_ = true;
     ColourMode colours_ = ColourMode::None;
     std::array<wchar_t, 256> glyphs_{};
@@ -123,6 +141,11 @@ private:
 bool NcursesTerminal::setUp(std::string& error) {
     struct stat st {};
     if (::fstat(fd_, &st) == 0) device_ = st.st_rdev;
+    winsize ws{};
+    if (::ioctl(fd_, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) {
+        columns_ = ws.ws_col;
+        rows_ = ws.ws_row;
+    }
 
     const char* cup = tigetstr(const_cast<char*>("cup"));
     if (cup == nullptr || cup == reinterpret_cast<char*>(-1)) {
@@ -193,10 +216,35 @@ bool NcursesTerminal::setUp(std::string& error) {
 
 void NcursesTerminal::takeResize() {
     winsize ws{};
-    if (::ioctl(fd_, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0)
+    if (::ioctl(fd_, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) {
         resizeterm(ws.ws_row, ws.ws_col);
+        columns_ = ws.ws_col;
+        rows_ = ws.ws_row;
+    }
     clearok(curscr, TRUE);
     repaintAll_ = true;
+}
+
+// While the terminal is smaller than the screen, one line (wrapped to the width) asks for a
+// larger window and the program waits here: every wait of it presents first, so nothing it does
+// goes on and the keys stay unread in the terminal. Ends when the size is back (the next
+// present draws the whole screen) or a terminating signal has come (the program's next wait
+// ends it).
+void NcursesTerminal::waitForRoom() {
+    bool asked = false;
+    while (tooSmall() && !terminationRequested()) {
+        if (!asked) {
+            erase();
+            mvaddstr(0, 0, (sizeProblem(columns_, rows_) + ".").c_str());
+            refresh();
+            asked = true;
+        }
+        ::poll(nullptr, 0, kReadSliceMs);  // SIGWINCH ends it early
+        if (tb::takeResize()) {
+            takeResize();
+            asked = false;
+        }
+    }
 }
 
 void NcursesTerminal::drawRow(int row) {
@@ -240,6 +288,11 @@ void NcursesTerminal::drawRow(int row) {
 void NcursesTerminal::present() {
     if (!open_ || suspended_) return;
     if (tb::takeResize()) takeResize();
+    if (tooSmall()) {
+        if (closing_) return;  // nothing more to show
+        waitForRoom();
+        if (tooSmall()) return;
+    }
     std::uint32_t dirty = console_.takeDirtyRows();
     if (repaintAll_) dirty = (1u << Console::kRows) - 1;
     repaintAll_ = false;
@@ -289,27 +342,16 @@ void NcursesTerminal::resume() {
     present();
 }
 
-// Clears the normal screen and prints the rows down to the cursor row on it as plain text, so
+// Prints the rows down to the cursor row on the normal screen, at its cursor, as plain text, so
 // that after the end the terminal shows what the program left (tbcrush's report, a last
-// message), and nothing that a child printed there while it had the terminal. Only for
-// terminals with an alternate screen: elsewhere the screen keeps the content by itself.
+// message) below what was there before. Only for terminals with an alternate screen
+// (elsewhere the screen keeps the content by itself), and not for a program that the suite's
+// runner started: its caller draws its own screen again, and nothing of the child may stay on
+// the normal screen.
 void NcursesTerminal::printScreenText() {
-    const char* smcup = tigetstr(const_cast<char*>("smcup"));
-    if (smcup == nullptr || smcup == reinterpret_cast<char*>(-1) || *smcup == '\0') return;
-    const char* clear = tigetstr(const_cast<char*>("clear"));
-    if (clear != nullptr && clear != reinterpret_cast<char*>(-1)) {
-        // Without its padding ("$<50>"), a delay that no terminal of today needs.
-        std::string bytes;
-        for (const char* c = clear; *c != '\0'; ++c) {
-            const char* close = c[0] == '$' && c[1] == '<' ? std::strchr(c, '>') : nullptr;
-            if (close) {
-                c = close;
-            } else {
-                bytes += *c;
-            }
-        }
-        std::fputs(bytes.c_str(), out_);
-    }
+    if (!hasAlternateScreen()) return;
+    const char* child = std::getenv(kRunByCallerVariable);
+    if (child != nullptr && *child != '\0') return;
     int last = console_.screenY();
     auto blankRow = [&](int row) {
         return console_.rowText(row).find_first_not_of(std::string(" \0\xff", 3)) ==
@@ -335,9 +377,18 @@ void NcursesTerminal::printScreenText() {
 
 void NcursesTerminal::shutdown() {
     if (!open_) return;
-    if (!suspended_) present();
+    closing_ = true;
+    if (!suspended_) {
+        present();
+        // The final clear is done on the alternate screen, before leaving it: the normal screen
+        // comes back as the shell left it.
+        if (hasAlternateScreen()) {
+            erase();
+            refresh();
+        }
+        endwin();
+    }
     open_ = false;
-    if (!suspended_) endwin();
     printScreenText();
     delscreen(screen_);
     std::fclose(in_);
@@ -455,15 +506,12 @@ std::unique_ptr<Terminal> openTerminal(KeysNeeded keys, std::string& error) {
     }
     if (ws.ws_col < Console::kColumns || ws.ws_row < Console::kRows) {
         ::close(fd);
-        return headlessOrFail(
-            "The terminal has " + std::to_string(ws.ws_col) + " x " + std::to_string(ws.ws_row) +
-            " characters; this program needs at least 80 x 25. Enlarge the window and "
-            "start it again.");
+        return headlessOrFail(sizeProblem(ws.ws_col, ws.ws_row) + " and start it again.");
     }
-    // Our flag handlers first, so ncurses leaves SIGINT, SIGTERM and SIGWINCH to us.
-    installSignalFlags();
+    // Our flag handlers first, so ncurses leaves SIGINT, SIGTERM and SIGWINCH to us. A broken
+    // pipe is a write error that writeStream reports (the table's rule for SIGPIPE).
+    installProgramSignals();
     installResizeFlag();
-    ::signal(SIGPIPE, SIG_IGN);
     chooseLocale();
 
     const int inFd = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);

@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -60,13 +61,53 @@ std::string locateProgram(const std::string& name) {
     return {};
 }
 
+// Waits for the child to end. A terminating signal that arrives meanwhile is passed on to the
+// child, once, and the wait goes on: the child ends on its own way out (its terminal restored,
+// its work files removed) before this program ends on its own. The wait looks at the flag at
+// least every 50 ms, so a signal that comes just before a blocking wait is not held until the
+// child ends by itself.
+void waitForChild(pid_t pid, int& status) {
+    bool passedOn = false;
+    for (;;) {
+        const pid_t r = ::waitpid(pid, &status, WNOHANG);
+        if (r == pid) return;
+        if (r < 0 && errno != EINTR) return;
+        if (!passedOn && terminationRequested()) {
+            ::kill(pid, terminationSignal());
+            passedOn = true;
+        }
+        timespec slice{0, 50'000'000};
+        ::nanosleep(&slice, nullptr);  // ends early on a signal
+    }
+}
+
+// Whose program a child is: one of the suite's, whose screen its caller draws again, or the
+// user's own command.
+enum class Child { Suite, Users };
+
+// This environment, with kRunByCallerVariable set for the suite's programs and taken out for a
+// user's own command (a program of the suite run from there is the user's, run by hand).
+std::vector<std::string> childEnvironment(Child child) {
+    const std::string prefix = std::string(kRunByCallerVariable) + "=";
+    std::vector<std::string> env;
+    for (char** e = environ; *e != nullptr; ++e)
+        if (!std::string_view(*e).starts_with(prefix)) env.emplace_back(*e);
+    if (child == Child::Suite) env.push_back(prefix + "1");
+    return env;
+}
+
 // Starts the program with these arguments and waits for it, the terminal handed over.
 // Returns its exit code (128 + signal when killed), or -1 when it could not be started.
 int startAndWait(Terminal* terminal, const std::string& program,
-                 const std::vector<std::string>& args) {
+                 const std::vector<std::string>& args, Child child) {
     std::vector<char*> argv;
     for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
+    // Made before the fork: the child only execs.
+    std::vector<std::string> envStrings = childEnvironment(child);
+    std::vector<char*> envp;
+    for (auto& e : envStrings) envp.push_back(e.data());
+    envp.push_back(nullptr);
 
     // The child reports a failed exec through this pipe; a successful exec closes it.
     int report_pipe[2];
@@ -91,7 +132,7 @@ int startAndWait(Terminal* terminal, const std::string& program,
             sigemptyset(&none);
             ::sigprocmask(SIG_SETMASK, &none, nullptr);
             ::close(report_pipe[0]);
-            ::execv(program.c_str(), argv.data());
+            ::execve(program.c_str(), argv.data(), envp.data());
             const int err = errno;
             ssize_t ignored = ::write(report_pipe[1], &err, sizeof err);
             (void)ignored;
@@ -106,12 +147,13 @@ int startAndWait(Terminal* terminal, const std::string& program,
                 n = ::read(report_pipe[0], &execError, sizeof execError);
             } while (n < 0 && errno == EINTR);
             if (n != static_cast<ssize_t>(sizeof execError)) execError = 0;
-            while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-            }
+            waitForChild(pid, status);
         }
         ::close(report_pipe[0]);
     }
     if (terminal) terminal->resume();
+    // A signal passed on to the child ends this program too, on its own way out.
+    endOnTermination();
     if (execError) {
         report(terminal, "cannot start " + program + ": " + std::strerror(execError));
         return -1;
@@ -199,6 +241,7 @@ std::string executableDirectory() {
 int deleteMatching(std::string_view pattern) { return deleteFiles(pattern, nullptr); }
 
 int runCommandLine(Terminal* terminal, std::string_view line) {
+    endOnTermination();  // once a signal has come, nothing further is started
     const std::vector<std::string> words = splitCommandLine(line);
     if (words.empty()) return 0;
     if (isDel(words[0])) {
@@ -218,14 +261,15 @@ int runCommandLine(Terminal* terminal, std::string_view line) {
     }
     std::vector<std::string> args = words;
     args[0] = program;
-    return startAndWait(terminal, program, args);
+    return startAndWait(terminal, program, args, Child::Suite);
 }
 
 int runUserCommand(Terminal* terminal, std::string_view line) {
+    endOnTermination();
     if (splitCommandLine(line).empty()) return 0;
     const char* env = std::getenv("SHELL");
     const std::string shell = (env && *env) ? env : "/bin/sh";
-    return startAndWait(terminal, shell, {shell, "-c", std::string(line)});
+    return startAndWait(terminal, shell, {shell, "-c", std::string(line)}, Child::Users);
 }
 
 }  // namespace tb

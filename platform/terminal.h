@@ -1,6 +1,7 @@
 // The terminal a program draws on and reads keys from: the console model, its renderer and the
-// keyboard. Two kinds: the real one (ncursesw on /dev/tty) and a headless one for tests and for
-// tbcrush without a terminal. Every wait goes through here, so the screen is shown before it.
+// keyboard. Two kinds: the real one (ncursesw on /dev/tty, platform/ncurses_terminal.h) and a
+// headless one for tests and for tbcrush without a terminal. Every wait goes through here, so
+// the screen is shown before it.
 #pragma once
 
 #include <chrono>
@@ -26,7 +27,7 @@ public:
 
     // One key without echo in DOS form: a byte, or 0 and then the scan code on the next call.
     // Presents first. The end of input reads as Esc. Like every wait here, it ends the program
-    // (endOnTermination, platform/signals.h) once SIGTERM or SIGHUP has arrived.
+    // (endOnTermination, platform/signals.h) once a terminating signal has arrived.
     int readKey();
     // True when a key (or the second half of an extended key) is waiting; never blocks.
     bool keyWaiting();
@@ -73,24 +74,9 @@ private:
     std::chrono::steady_clock::time_point lastStreamPresent_{};
 };
 
-enum class KeysNeeded { Yes, No };
-
-// Opens the real terminal on /dev/tty. Returns nullptr and sets `error` when there is none
-// or it is smaller than 80 x 25 (error then holds the message to print; the programs print it
-// and end with exit code 1). With KeysNeeded::No a headless terminal is returned instead in
-// both cases (tbcrush in scripts, or in a small window), its standard streams going to their
-// fds unchanged.
-//
-// The real terminal: ncursesw on /dev/tty (not standard output), raw keys for KeysNeeded::Yes
-// (Ctrl+C is the byte 3), cbreak keys for KeysNeeded::No (Ctrl+C stays SIGINT). It installs
-// the signal flags (platform/signals.h), ignores SIGPIPE (a broken pipe is a write error that
-// writeStream reports) and restores the terminal on every way out: shutdown() or its
-// destructor, which also runs when SIGTERM/SIGHUP end the program (ProgramEnd). When it is
-// shut down, the rows of the screen down to the cursor row are printed as plain text, so
-// what a program wrote stays visible in the terminal afterwards, as it did on the PC. At the
-// end of input it reads Esc; after 1000 of those it throws ProgramEnd{1}.
-// Only one real terminal is open at a time; a second openTerminal fails with a message.
-std::unique_ptr<Terminal> openTerminal(KeysNeeded keys, std::string& error);
+// Set to "1" by the command runner (platform/shell.h) for the suite's programs it starts: their
+// caller draws its own screen again afterwards, so they leave no text on the normal screen.
+inline constexpr const char* kRunByCallerVariable = "TARNBOX_RUN_BY_CALLER";
 
 // A headless terminal: keys come from the script (bytes; extended keys as kExtended + scan).
 // When the script is used up, keyWaiting() is false and readKey() gives Esc, up to
@@ -103,6 +89,8 @@ public:
     explicit HeadlessTerminal(std::deque<int> keys = {}, bool streamsToModel = true);
     void pushKey(int key) { keys_.push_back(key); }
     void pushText(std::string_view text);
+    // True while keys of the script are left.
+    bool keysLeft() const { return !keys_.empty(); }
     void present() override {}
     bool streamIsTerminal(int) const override { return streamsToModel_; }
     void suspend() override {}

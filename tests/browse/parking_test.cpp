@@ -21,7 +21,7 @@ using testing::writeFile;
 
 class InStorage : public ::testing::Test {
 protected:
-    testing::CurrentFolder folder_;
+    testing::InFolder folder_;
     const testing::TempDir& dir_ = folder_.dir();
 };
 

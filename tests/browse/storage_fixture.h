@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/dosfs.h"
+#include "tests/support/in_folder.h"
 #include "tests/support/program_run.h"
 
 namespace tb::testing {
@@ -61,19 +62,5 @@ inline std::string makeArchive(const std::filesystem::path& storage, const std::
 inline void setDate(const std::filesystem::path& file, std::uint16_t date, std::uint16_t time) {
     EXPECT_EQ(dosfs::setDateTime(file.string(), date, time), 0) << file;
 }
-
-// A fresh temporary folder as the current one, for as long as this lives.
-class CurrentFolder {
-public:
-    CurrentFolder() : saved_(std::filesystem::current_path()) {
-        std::filesystem::current_path(dir_.path());
-    }
-    ~CurrentFolder() { std::filesystem::current_path(saved_); }
-    const TempDir& dir() const { return dir_; }
-
-private:
-    TempDir dir_;
-    std::filesystem::path saved_;
-};
 
 }  // namespace tb::testing

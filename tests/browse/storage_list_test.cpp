@@ -135,7 +135,7 @@ protected:
                                      file("", year, month, day, hour, minute).time),
                   0);
     }
-    testing::CurrentFolder folder_;
+    testing::InFolder folder_;
     const testing::TempDir& dir_ = folder_.dir();
 };
 

@@ -8,6 +8,7 @@
 
 #include "diskimage/transfer.h"
 #include "platform/shell.h"
+#include "platform/signals.h"
 #include "tests/diskimage/support.h"
 
 namespace tb::diskimage {
@@ -91,6 +92,20 @@ TEST(Capture, FortyTrackDisketteGivesTheSmallImage) {
     EXPECT_TRUE(readFile("kept.img") == disk);
     EXPECT_TRUE(t.shown("MAX_Tracks : 40 "));
     EXPECT_TRUE(t.shown("DISK TYPE  : DS/DD "));
+}
+
+TEST(Capture, ASignalThatEndsTheArchiverTakesTheImageAlong) {
+    Capture c;
+    writeFile(c.diskette, readFile(fixtureDir() / "fd-360.img"));
+    c.atArchiver = [] { throw ProgramEnd{128 + 15}; };  // as the runner ends after a SIGTERM
+    ScriptedTerminal t("\r");
+    try {
+        c.run(t, "mydisk.lis");
+        ADD_FAILURE() << "the capture went on after the signal";
+    } catch (const ProgramEnd& end) {
+        EXPECT_EQ(end.code, 143);
+    }
+    EXPECT_FALSE(std::filesystem::exists("mydisk.img"));
 }
 
 TEST(Capture, FirstTrackSideStatusLine) {

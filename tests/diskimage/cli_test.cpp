@@ -13,7 +13,8 @@ TEST(TbimageProgram, RefusesBadCommandLinesBeforeTouchingAnything) {
         const char* says;
     };
     const Case cases[] = {
-        {{}, ""},  // nothing shown at all
+        {{}, "usage: tbimage a|b ARCHIVE, or tbimage ARCHIVE a|b COPIES"},
+        {{"a"}, "no archive name given"},
         {{"c", "mydisk.lis"}, "the drive must be A or B, not \"c\""},
         {{"mydisk.lis", "x", "1"}, "the drive must be A or B, not \"x\""},
         {{"mydisk.lis"}, "no drive given"},
@@ -28,10 +29,7 @@ TEST(TbimageProgram, RefusesBadCommandLinesBeforeTouchingAnything) {
         RunResult r = runProgram("tbimage", c.args, options);
         EXPECT_EQ(r.exitCode, 1);
         EXPECT_EQ(r.out, "");
-        if (*c.says)
-            EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
-        else
-            EXPECT_EQ(r.err, "");
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
         EXPECT_EQ(readFile(dir / "mydisk.img"), std::string(737'280, 'i'));
         EXPECT_EQ(readFile(dir / "drive.img"), std::string(737'280, 'd'));
     }

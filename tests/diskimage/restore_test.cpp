@@ -212,6 +212,7 @@ TEST(Restore, MissingImageEndsTheRun) {
     ScriptedTerminal t("");
     EXPECT_EQ(r.run(t, "mydisk.lis", 1), kExitFailed);
     EXPECT_NE(t.now().find(" Image file open failed ! "), std::string::npos);
+    EXPECT_NE(t.now().find(" mydisk.img"), std::string::npos);
 }
 
 }  // namespace

@@ -1,6 +1,5 @@
-// Helpers of the tbimage tests: a headless terminal that keeps what the screen showed at every
-// key wait and can press keys in the middle of a transfer, a drive that records its writes, a
-// folder to work in, and patterned diskette contents.
+// Helpers of the tbimage tests: a drive that records its writes and patterned diskette
+// contents, beside the scripted terminal and the folder to work in of tests/support.
 #pragma once
 
 #include <unistd.h>
@@ -14,60 +13,11 @@
 #include "platform/diskette.h"
 #include "platform/keys.h"
 #include "platform/terminal.h"
+#include "tests/support/in_folder.h"
 #include "tests/support/program_run.h"
+#include "tests/support/scripted_terminal.h"
 
 namespace tb::testing {
-
-// The screen as text, 25 rows joined by '\n'.
-inline std::string screenText(const Console& c) {
-    std::string text;
-    for (int row = 1; row <= Console::kRows; ++row) text += c.rowText(row) + "\n";
-    return text;
-}
-
-// Keys from a script for the prompts; at every prompt the screen is kept, and an action may
-// run first (the user changing the diskette). `pollKeys` are keys found waiting at the n-th
-// look at the keyboard during a transfer (counted from 1). Every screen shown is kept too, so
-// that messages shown only for a pause can be found.
-class ScriptedTerminal : public HeadlessTerminal {
-public:
-    explicit ScriptedTerminal(std::string keys) { pushText(keys); }
-
-    std::vector<std::string> prompts;                // the screen at each key wait
-    std::map<int, std::function<void()>> beforeKey;  // run at the n-th key wait (from 1)
-    std::map<int, int> pollKeys;                     // key waiting at the n-th poll
-
-    void present() override {
-        if (console().revision() == shownRevision_) return;
-        shownRevision_ = console().revision();
-        shown_.push_back(screenText(console()));
-    }
-    // True when some screen shown showed the text.
-    bool shown(const std::string& text) const {
-        for (const std::string& p : shown_)
-            if (p.find(text) != std::string::npos) return true;
-        return now().find(text) != std::string::npos;
-    }
-    std::string now() const { return screenText(console()); }
-
-protected:
-    int nextKey(int timeoutMs) override {
-        if (timeoutMs == 0) {
-            auto it = pollKeys.find(++polls_);
-            // The script is for prompts only: a look at the keyboard finds just pollKeys.
-            return it != pollKeys.end() ? it->second : -1;
-        }
-        prompts.push_back(screenText(console()));
-        auto action = beforeKey.find(static_cast<int>(prompts.size()));
-        if (action != beforeKey.end()) action->second();
-        return HeadlessTerminal::nextKey(timeoutMs);
-    }
-
-private:
-    int polls_ = 0;
-    std::uint64_t shownRevision_ = ~std::uint64_t{0};
-    std::vector<std::string> shown_;
-};
 
 // Passes every service to a drive, records every write with its status, and can look at the
 // screen just before a read.
@@ -105,21 +55,6 @@ public:
 
 private:
     DisketteDrive& inner_;
-};
-
-// Makes a temporary folder the current directory for the test's life.
-class InFolder {
-public:
-    InFolder() : old_(std::filesystem::current_path()) {
-        std::filesystem::current_path(dir_.path());
-    }
-    ~InFolder() { std::filesystem::current_path(old_); }
-    std::filesystem::path operator/(const std::string& name) const { return dir_ / name; }
-    const std::filesystem::path& path() const { return dir_.path(); }
-
-private:
-    TempDir dir_;
-    std::filesystem::path old_;
 };
 
 // A diskette's bytes in which every sector differs from every other one.

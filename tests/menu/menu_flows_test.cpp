@@ -13,7 +13,9 @@
 #include "platform/keys.h"
 #include "platform/shell.h"
 #include "platform/terminal.h"
+#include "tests/support/in_folder.h"
 #include "tests/support/program_run.h"
+#include "tests/support/scripted_terminal.h"
 
 namespace tb::menu {
 namespace {
@@ -22,59 +24,14 @@ namespace fs = std::filesystem;
 using tb::testing::readFile;
 using tb::testing::writeFile;
 
-// A headless terminal whose key script must not run out (a prompt would wait for Enter
-// forever): it throws instead. It also keeps every screen it is asked to show.
-class ScriptedTerminal : public HeadlessTerminal {
+// The prompts would wait for Enter forever: a script that runs out fails the test instead.
+class ScriptedTerminal : public testing::ScriptedTerminal {
 public:
-    void type(std::string_view text) {
-        for (unsigned char c : text) script_.push_back(c == '\n' ? kEnter : c);
-    }
-    void press(int key) { script_.push_back(key); }
-    void present() override {
-        std::string shown;
-        for (int row = 1; row <= Console::kRows; ++row) shown += console().rowText(row) + "\n";
-        if (screens_.empty() || screens_.back() != shown) screens_.push_back(shown);
-    }
-    // True when some screen shown so far had the text on the given row.
-    bool shown(int row, std::string_view text) const {
-        for (const std::string& s : screens_) {
-            std::string line = s.substr(static_cast<std::size_t>(row - 1) * 81, 80);
-            if (line.find(text) != std::string::npos) return true;
-        }
-        return false;
-    }
-    bool scriptDone() const { return script_.empty(); }
-
-protected:
-    int nextKey(int timeoutMs) override {
-        if (script_.empty()) {
-            if (timeoutMs >= 0) return -1;
-            throw std::runtime_error("the key script ended while a key was awaited");
-        }
-        int key = script_.front();
-        script_.pop_front();
-        return key;
-    }
-
-private:
-    std::deque<int> script_;
-    std::vector<std::string> screens_;
+    ScriptedTerminal() : testing::ScriptedTerminal("", AfterScript::Fail) {}
 };
 
 // Panel row r of the menu panel is screen row 13 + r.
 constexpr int panelRow(int r) { return 13 + r; }
-
-// Makes the folder the current directory for its life.
-class InFolder {
-public:
-    explicit InFolder(const fs::path& dir) : previous_(fs::current_path()) {
-        fs::current_path(dir);
-    }
-    ~InFolder() { fs::current_path(previous_); }
-
-private:
-    fs::path previous_;
-};
 
 class MenuFlows : public ::testing::Test {
 protected:
@@ -86,10 +43,9 @@ protected:
         return 0;
     }
 
-    bool present(const char* name) { return fs::exists(dir_.path() / name); }
+    bool present(const char* name) { return fs::exists(dir_ / name); }
 
-    tb::testing::TempDir dir_;
-    InFolder inFolder_{dir_.path()};  // before the menu, which notes the images there
+    testing::InFolder dir_;  // before the menu, which notes the images there
     ScriptedTerminal term;
     std::vector<std::string> lines;
     std::function<void(const std::string&)> onRun;

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "tests/notes/editor_support.h"
+#include "tests/support/in_folder.h"
 #include "tests/support/program_run.h"
 
 namespace tb::notes {
@@ -91,18 +92,7 @@ TEST(EditorTools, MarkMessages) {
 }
 
 // The editor's names are relative to the current folder, as on the suite's command lines.
-class InFolder {
-public:
-    InFolder() : before_(std::filesystem::current_path()) {
-        std::filesystem::current_path(dir_.path());
-    }
-    ~InFolder() { std::filesystem::current_path(before_); }
-    const tb::testing::TempDir& dir() const { return dir_; }
-
-private:
-    tb::testing::TempDir dir_;
-    std::filesystem::path before_;
-};
+using tb::testing::InFolder;
 
 TEST(EditorTools, WritesTheBlockToAFile) {
     InFolder folder;

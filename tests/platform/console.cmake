@@ -1,4 +1,6 @@
-# Tests of the console model, the key decoder, the time functions and the terminal logic.
-foreach(name console_test keys_test clock_test terminal_test)
+# Tests of the console model, the key decoder and the time functions, linked with the pure
+# console library alone (no ncurses), and of the terminal logic, real terminal included.
+foreach(name console_test keys_test clock_test)
   tb_test(${name} SOURCES ${CMAKE_CURRENT_LIST_DIR}/${name}.cpp DEPS tb_console)
 endforeach()
+tb_test(terminal_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/terminal_test.cpp DEPS tb_terminal)

@@ -10,24 +10,18 @@
 
 #include "platform/fd.h"
 #include "platform/new_files.h"
+#include "tests/support/in_folder.h"
 #include "tests/support/program_run.h"
 
 namespace fs = std::filesystem;
 using tb::testing::readFile;
-using tb::testing::TempDir;
 using tb::testing::writeFile;
 
 namespace {
 
 class InFolder : public ::testing::Test {
 protected:
-    void SetUp() override {
-        saved_ = fs::current_path();
-        fs::current_path(dir_.path());
-    }
-    void TearDown() override { fs::current_path(saved_); }
-    TempDir dir_;
-    fs::path saved_;
+    tb::testing::InFolder dir_;
 };
 
 using Descriptors = InFolder;

@@ -1,7 +1,5 @@
 // The shared terminal logic over the headless terminal: DOS key pairs, polling, the end of a
 // key script, standard streams to the model or to their fds; and opening without a terminal.
-#include "platform/terminal.h"
-
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -11,6 +9,7 @@
 #include <string>
 
 #include "platform/keys.h"
+#include "platform/ncurses_terminal.h"
 
 namespace tb {
 namespace {

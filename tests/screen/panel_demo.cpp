@@ -9,8 +9,8 @@
 
 #include "menu/mainmenu.h"
 #include "panels/panels.h"
+#include "platform/ncurses_terminal.h"
 #include "platform/signals.h"
-#include "platform/terminal.h"
 
 namespace {
 
