@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <random>
 
 #include "archiver/engine/archive_format.h"
 #include "archiver/engine/codec.h"
@@ -60,6 +61,13 @@ std::vector<std::string> outputParts(const Run& run, const std::string& stored) 
     if (run.line.switches.x) return safeComponents(stored);
     std::vector<std::string> parts = safeComponents(stored.substr(baseNameStart(stored)));
     return parts.size() == 1 ? parts : std::vector<std::string>{};
+}
+
+// True for the names of the work files an update makes and removes as its own leftovers: an
+// entry written under one of them would be taken for a killed run's remains.
+bool isWorkName(const std::string& name) {
+    const std::string mapped = dosfs::mapComponent(name);
+    return mapped == "MOXEN.)1(" || mapped == "MOXEN.)2(";
 }
 
 // Creates every missing directory of the first `limit` characters of path (the base
@@ -360,12 +368,16 @@ std::uint32_t extractEntries(Run& run, engine::ByteSink* output) {
         if (command == 'E') {
             std::vector<std::string> parts = outputParts(run, stored);
             OutputPlace::Answer answer = OutputPlace::Unsafe;
-            if (!parts.empty()) {
+            if (!parts.empty() && isWorkName(parts.back())) {
+                answer = OutputPlace::WorkName;
+            } else if (!parts.empty()) {
                 run.outputPath = run.line.baseDirectory.value_or("");
                 for (std::size_t i = 0; i < parts.size(); ++i)
                     run.outputPath += (i ? "\\" : "") + parts[i];
                 answer = placeOutput(run, parts, run.outputPath, header, place);
             }
+            if (answer == OutputPlace::WorkName)
+                run.screen.window("Skipped : '" + stored + "' : Name of a work file\n");
             if (answer == OutputPlace::Unsafe)
                 run.screen.window("Skipped : '" + stored + "' : Unsafe path\n");
             if (answer == OutputPlace::IsTheArchive)
@@ -395,23 +407,51 @@ std::uint32_t extractEntries(Run& run, engine::ByteSink* output) {
     return expanded;
 }
 
+namespace {
+
+// Creates the pager's file exclusively under a fresh name in the work folder ("tb", six random
+// letters or digits, ".tmp"), so that no file there is ever opened, replaced or deleted in its
+// stead, and one that a killed run left stands in nobody's way. Its name goes to
+// run.outputPath; error 7 (or 25) when no such file can be made.
+int createPagerFile(Run& run) {
+    constexpr std::string_view kLetters = "abcdefghijklmnopqrstuvwxyz0123456789";
+    constexpr int kAttempts = 100;
+    std::random_device seed;
+    std::mt19937 pick(seed());
+    int fd = -EEXIST;
+    for (int attempt = 0; attempt < kAttempts && fd == -EEXIST; ++attempt) {
+        std::string name = "tb";
+        for (int i = 0; i < 6; ++i) name += kLetters[pick() % kLetters.size()];
+        run.outputPath = run.switches().workDirectory + name + ".tmp";
+        fd = dosfs::createExclusive(run.outputPath);
+    }
+    if (fd < 0)
+        run.fatalError(isAccessRefused(-fd) ? Message::AccessRefused : Message::TemporaryNotCreated,
+                       run.outputPath);
+    return fd;
+}
+
+}  // namespace
+
 void printEntries(Run& run) {
     SwitchSet& sw = run.switches();
     if (sw.v == 0) {
         extractEntries(run);
         return;
     }
-    run.outputPath = sw.workDirectory + "TBCRUSH.TMP";
-    run.working.attach(
-        run.openOrFail(run.outputPath, OpenMode::Exclusive, Message::TemporaryNotCreated));
+    run.working.attach(createPagerFile(run));
     run.workingIsOutput = true;
+    std::optional<durable::FileStamp> made = durable::stampOf(run.working.descriptor());
     run.codec.output_name = run.outputPath;
     std::uint32_t expanded = extractEntries(run, &run.working);
     if (!run.working.close()) run.fatalError(Message::WriteFailed, run.outputPath);
     if (expanded > 0) {
         runCommandLine(&run.screen.terminal(), sw.pager + " " + dosfs::hostPath(run.outputPath));
     }
-    dosfs::remove(run.outputPath);
+    // The name goes only while it still names the file made here.
+    std::optional<durable::FileStamp> now = durable::stampOfPath(run.outputPath);
+    if (made && now && made->device == now->device && made->inode == now->inode)
+        dosfs::remove(run.outputPath);
     run.workingIsOutput = false;
 }
 

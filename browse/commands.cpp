@@ -60,9 +60,12 @@ std::string imageField(std::string_view nameField) {
 CloneCommands cloneCommands(std::string_view nameField) {
     const std::string crush = archiverField(nameField);
     const std::string name = bareName(nameField);
-    return CloneCommands{"tbcrush x  " + crush + "  logofile", "tbcrush x  " + crush,
-                         std::string(kWriteCommandStart) + imageField(nameField),
-                         lowerCase(name.substr(0, name.find('.'))) + ".img"};
+    const std::string image = lowerCase(name.substr(0, name.find('.'))) + ".img";
+    // A word that begins with '-' is a switch for tbcrush, and a directory part in front of a
+    // name would select entries of that directory only: the leading '-' is asked for as '?'.
+    const std::string entry = image.front() == '-' ? "?" + image.substr(1) : image;
+    return CloneCommands{"tbcrush x  " + crush + "  logofile", "tbcrush x  " + crush + "  " + entry,
+                         std::string(kWriteCommandStart) + imageField(nameField), image};
 }
 
 bool copiesAccepted(std::string_view copies) {
