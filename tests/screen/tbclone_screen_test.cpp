@@ -163,6 +163,19 @@ TEST(TbcloneScreen, YWritesTwoCopiesThatEqualTheStoredImage) {
     EXPECT_EQ(session.waitForExit(), 0);
 }
 
+// Picks the one archive listed (its notes begin "Game disk"), answers Y, and waits for text.
+::testing::AssertionResult pickAndAnswerY(ScreenSession& session, const std::string& text) {
+    if (!session.waitForText("1/1"))
+        return ::testing::AssertionFailure() << session.capture().text();
+    session.sendKey("Enter");
+    if (!session.waitForText("Game disk"))
+        return ::testing::AssertionFailure() << session.capture().text();
+    session.sendKey("y");
+    if (!session.waitForText(text))
+        return ::testing::AssertionFailure() << session.capture().text();
+    return ::testing::AssertionSuccess();
+}
+
 // A disk image of the user's under the name of the stored one would be written in its place
 // (the extraction keeps a newer file) and then deleted: the pick says so and touches nothing.
 TEST(TbcloneScreen, AnImageOfTheUsersUnderTheStoredNameIsNeitherWrittenNorDeleted) {
@@ -174,11 +187,7 @@ TEST(TbcloneScreen, AnImageOfTheUsersUnderTheStoredNameIsNeitherWrittenNorDelete
     LaunchOptions options = s.options();
     options.env["TARNBOX_TIME_SCALE"] = "1";  // the message stays for its two seconds
     ScreenSession session(options);
-    ASSERT_TRUE(session.waitForText("1/1")) << session.capture().text();
-    session.sendKey("Enter");
-    ASSERT_TRUE(session.waitForText("Game disk")) << session.capture().text();
-    session.sendKey("y");
-    ASSERT_TRUE(session.waitForText("is in the way")) << session.capture().text();
+    ASSERT_TRUE(pickAndAnswerY(session, "is in the way"));
     const Screen scr = session.capture();
     EXPECT_EQ(scr.text(25, 1, 50), " GAME.IMG is in the way: move it, then pick again ");
     EXPECT_FALSE(scr.contains("How many copies:"));
@@ -279,11 +288,7 @@ TEST(TbcloneScreen, AnArchiveWithoutItsImageSaysSoAndTouchesNothing) {
     LaunchOptions options = s.options();
     options.env["TARNBOX_TIME_SCALE"] = "1";  // the message stays for its two seconds
     ScreenSession session(options);
-    ASSERT_TRUE(session.waitForText("1/1")) << session.capture().text();
-    session.sendKey("Enter");
-    ASSERT_TRUE(session.waitForText("Game disk")) << session.capture().text();
-    session.sendKey("y");
-    ASSERT_TRUE(session.waitForText("is not in this archive")) << session.capture().text();
+    ASSERT_TRUE(pickAndAnswerY(session, "is not in this archive"));
     const Screen scr = session.capture();
     EXPECT_EQ(scr.text(25, 1, 50), " GAME.IMG is not in this archive: nothing to copy ");
     EXPECT_FALSE(scr.contains("How many copies:"));
