@@ -200,6 +200,7 @@ TEST(TbcrushKeeping, AnArchiveNameThatIsALinkStaysALink) {
         int code;
         std::string listing;  // after the links
         std::string errStart;
+        bool workElsewhere = false;  // TMP names another folder: the new archive is copied back
     } cases[] = {
         {"a link to the archive",
          {{"alias.lis", "real/arc.lis"}},
@@ -207,6 +208,13 @@ TEST(TbcrushKeeping, AnArchiveNameThatIsALinkStaysALink) {
          0,
          updated + fileLine("two.txt", two),
          ""},
+        {"a link to the archive, the work folder elsewhere",
+         {{"alias.lis", "real/arc.lis"}},
+         {"a", "alias", "two.txt"},
+         0,
+         updated + fileLine("two.txt", two),
+         "",
+         true},
         {"a chain of links",
          {{"alias.lis", "hop.lis"}, {"hop.lis", "real/arc.lis"}},
          {"a", "alias", "two.txt"},
@@ -238,6 +246,7 @@ TEST(TbcrushKeeping, AnArchiveNameThatIsALinkStaysALink) {
          real + fileLine("two.txt", two),
          "The link leads to no folder or name an archive can have : 'ALIAS.LIS'\n"},
     };
+    TempDir work;
     for (const Case& c : cases) {
         TempDir dir;
         fs::create_directory(dir / "real");
@@ -249,10 +258,13 @@ TEST(TbcrushKeeping, AnArchiveNameThatIsALinkStaysALink) {
             fs::create_symlink(target, dir / name);
             links += name + " -> " + target + "\n";
         }
-        RunResult r = tbcrush(dir, c.args);
+        std::map<std::string, std::string> env;
+        if (c.workElsewhere) env["TMP"] = work.path().string() + "/";
+        RunResult r = tbcrush(dir, c.args, "", env);
         EXPECT_EQ(r.exitCode, c.code) << c.what << ": " << r.err;
         EXPECT_TRUE(r.err.starts_with(c.errStart)) << c.what << ": " << r.err;
         EXPECT_EQ(folderListing(dir.path()), links + c.listing) << c.what;
+        EXPECT_TRUE(folderNames(work.path()).empty()) << c.what;
     }
 }
 
