@@ -50,7 +50,8 @@ bool addFile(Collector& c, const std::string& path, std::size_t storedStart,
     FileRecord record;
     record.path = path + found;
     record.baseOffset = path.size();
-    record.storedOffset = c.run.switches().x ? std::min(storedStart, path.size()) : path.size();
+    record.storedOffset =
+        c.run.switches().withPaths() ? std::min(storedStart, path.size()) : path.size();
     std::string stored(record.storedName());
     if (stored.size() > engine::kMaxStoredName) c.run.fatalError(Message::PathTooLong, stored);
     if (c.files.add(std::move(record)) == FileList::Added::NameClash)
@@ -61,7 +62,9 @@ bool addFile(Collector& c, const std::string& path, std::size_t storedStart,
 // Adds the files below path (and, with r, its subdirectories); pattern empty: every file.
 std::uint32_t searchTree(Collector& c, std::string path, std::size_t storedStart,
                          const std::string& pattern) {
-    if (c.run.switches().r == 1 || (!path.empty() && path.back() == '\\')) path += "*.*";
+    if (c.run.switches().recursion() == Recursion::Subdirectories ||
+        (!path.empty() && path.back() == '\\'))
+        path += "*.*";
     std::string search = path;
     cutToDirectory(path);
     std::uint32_t found = 0;
@@ -90,13 +93,13 @@ std::uint32_t searchTree(Collector& c, std::string path, std::size_t storedStart
 
 std::uint32_t collectFiles(Run& run, FileList& files) {
     SwitchSet& sw = run.switches();
-    Collector c{run, files, static_cast<std::uint8_t>(sw.a ? 7 : 0), {}};
+    Collector c{run, files, static_cast<std::uint8_t>(sw.everyAttribute() ? 7 : 0), {}};
     // The archive being updated would be stored inside itself, and M would delete it.
     if (run.archive.isOpen()) {
         if (std::optional<durable::FileStamp> archive = durable::stampOf(run.archive.descriptor()))
             c.excluded.insert({archive->device, archive->inode});
     }
-    if (sw.r) c.attributes |= dosfs::attr::Directory;
+    if (sw.recursion() != Recursion::NamedDirectoryOnly) c.attributes |= dosfs::attr::Directory;
     const std::string base = run.line.baseDirectory.value_or("");
     std::uint32_t total = 0;
     for (SelectionEntry& selected : run.line.selection) {
@@ -113,11 +116,11 @@ std::uint32_t collectFiles(Run& run, FileList& files) {
             storedStart = base.size();
         }
         std::uint32_t found = 0;
-        if (sw.r == 1) {
+        if (sw.recursion() == Recursion::Subdirectories) {
             found = searchTree(c, path, storedStart, selected.pattern);
         } else {
             patternToName(path, selected.pattern);
-            if (sw.r == 2) {
+            if (sw.recursion() == Recursion::WholeSubtrees) {
                 found = searchTree(c, path, storedStart, "");
             } else {
                 std::string search = path;
@@ -217,7 +220,7 @@ void packEntry(Merge& m) {
     m.newest = std::max(m.newest, header.dateTime());
     std::uint32_t fileSize = header.fileSize();
     run.progress.begin(run.codec, fileSize, "Packing ",
-                       run.switches().n ? engine::Ticks::Hidden : engine::Ticks::Shown);
+                       run.switches().ticksHidden() ? engine::Ticks::Hidden : engine::Ticks::Shown);
     std::uint64_t headerAt = run.temporary.position();
     run.check(engine::writeHeader(run.temporary, header, run.temporaryName));
     run.codec.in = &run.working;
@@ -299,8 +302,8 @@ std::uint32_t mergeUpdate(Merge& m) {
             order = compareArchiveOrder(m.record->baseName(), m.record->storedName(),
                                         m.oldNames->baseName, m.oldNames->fullName);
         }
-        bool replace =
-            order == 0 && (m.run.switches().c || m.fileDateTime > m.oldHeader.dateTime());
+        bool replace = order == 0 &&
+                       (m.run.switches().ignoreDates() || m.fileDateTime > m.oldHeader.dateTime());
         if (order < 0 || replace) {
             if (replace) {
                 if (!m.run.archive.skip(m.oldHeader.packedSize()))
@@ -363,7 +366,7 @@ void finishUpdate(Run& run, std::uint32_t packed, std::uint32_t newest, bool old
         run.temporary.discard();
         dosfs::remove(run.temporaryName);
         run.temporaryExists = false;
-        if (sw.t && oldArchive) setNewestTime(run, run.archiveFile, newest);
+        if (sw.datesTheArchive() && oldArchive) setNewestTime(run, run.archiveFile, newest);
         return;
     }
     const std::uint8_t endMark = 0;
@@ -391,7 +394,7 @@ void finishUpdate(Run& run, std::uint32_t packed, std::uint32_t newest, bool old
         run.codec.copy_with_crc = false;
         run.check(engine::copyBlock(run.codec, static_cast<std::uint32_t>(length)));
         run.screen.out("\n");
-        closeDurably(run, run.archive, run.copyName, sw.t != 0, newest);
+        closeDurably(run, run.archive, run.copyName, sw.datesTheArchive(), newest);
         installArchive(run, run.copyName, oldArchive);
         run.copyExists = false;
         run.copyBack = false;
@@ -399,7 +402,7 @@ void finishUpdate(Run& run, std::uint32_t packed, std::uint32_t newest, bool old
         dosfs::remove(run.temporaryName);
         run.temporaryExists = false;
     } else {
-        closeDurably(run, run.temporary, run.temporaryName, sw.t != 0, newest);
+        closeDurably(run, run.temporary, run.temporaryName, sw.datesTheArchive(), newest);
         installArchive(run, run.temporaryName, oldArchive);
         run.temporaryExists = false;
     }
@@ -441,7 +444,7 @@ bool lockFolders(Run& run, const std::string& directory) {
     };
     if (int error = run.archiveLock.open(directory)) openFailed(error, directory);
     bool workElsewhere = false;
-    if (sw.w) {
+    if (sw.inWorkDirectory()) {
         if (int error = run.workLock.open(sw.workDirectory)) openFailed(error, sw.workDirectory);
         workElsewhere = run.workLock.device() != run.archiveLock.device() ||
                         run.workLock.inode() != run.archiveLock.inode();
@@ -534,7 +537,8 @@ void updateArchive(Run& run) {
     FileList files;
     if (collectFiles(run, files) == 0) run.fatalError(Message::NothingFound);
     run.screen.showStatus(oldArchive ? "Updating   " : "Creating   ", run.archiveName);
-    run.temporaryName = (sw.w ? sw.workDirectory : directory) + std::string(kTemporaryFile);
+    run.temporaryName =
+        (sw.inWorkDirectory() ? sw.workDirectory : directory) + std::string(kTemporaryFile);
     run.temporary.attach(
         run.openOrFail(run.temporaryName, OpenMode::Exclusive, Message::TemporaryNotCreated));
     run.temporaryExists = true;
@@ -547,7 +551,7 @@ void updateArchive(Run& run) {
     finishUpdate(run, packed, merge.newest, oldArchive, workElsewhere);
     // The new archive, and the folder that names it, are on the disk: only now may a source
     // whose only other copy is in it go.
-    if (run.line.command == 'M') deleteSources(run, files, merge.opened);
+    if (run.line.command == Command::Move) deleteSources(run, files, merge.opened);
     run.workLock.unlock();
     run.archiveLock.unlock();
 }
