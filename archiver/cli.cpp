@@ -104,11 +104,12 @@ CommandLine parseCommandLine(const std::vector<std::string>& args,
         char letter = args[0][0];
         if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 'a' + 'A');
         if (kCommandLetters.find(letter) != std::string_view::npos) {
-            line.command = letter;
+            line.command = static_cast<Command>(letter);
             first = 1;
         }
     }
-    line.modifying = kModifyingLetters.find(line.command) != std::string_view::npos;
+    line.modifying =
+        kModifyingLetters.find(static_cast<char>(line.command)) != std::string_view::npos;
     if (!applyEnvironment(tmp, moxen, switchCharacter, line.switches)) {
         line.error = engine::Message::UnknownSwitch;
         return line;
@@ -145,7 +146,7 @@ CommandLine parseCommandLine(const std::vector<std::string>& args,
 }
 
 void finishCommandLine(CommandLine& line) {
-    if (line.selection.empty() && line.refused.empty() && line.command != 'D')
+    if (line.selection.empty() && line.refused.empty() && line.command != Command::InertD)
         addSelection(line.selection, "*.*");
     std::string& work = line.switches.workDirectory;
     if (!work.empty() && work.back() != '\\' && work.back() != ':') work += '\\';

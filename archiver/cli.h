@@ -12,7 +12,22 @@
 
 namespace tb::archiver {
 
-// The ten switches, each 0, 1 or 2, and the three texts that go with them.
+// How A, U and M collect files below a named directory (the r switch).
+enum class Recursion : std::uint8_t {
+    NamedDirectoryOnly = 0,  // the files of the named directory
+    Subdirectories = 1,      // and of every subdirectory, each name tested against the pattern
+    WholeSubtrees = 2,       // the wildcards pick files and subdirectories; a subdirectory whole
+};
+
+// What P writes, and where (the v switch).
+enum class PrintTarget : std::uint8_t {
+    StandardOutput = 0,  // the entries' bytes with a head and a tail line each, no pager
+    PagerWithHeads = 1,  // a pager file: a line naming the archive, a head and a tail per entry
+    PagerBare = 2,       // a pager file of the entries' bytes alone
+};
+
+// The ten switches, each 0, 1 or 2 as the command line set them, read through the named
+// accessors below, and the three texts that go with them.
 struct SwitchSet {
     std::uint8_t r = 0;  // collecting: 0 named directory, 1 subdirectories too, 2 whole subtrees
     std::uint8_t p = 0;  // extraction matching: directory parts must be equal
@@ -30,6 +45,23 @@ struct SwitchSet {
 
     // The switch named by letter (one of "rpxmacntvw"), or nullptr.
     std::uint8_t* byLetter(char letter);
+
+    Recursion recursion() const { return static_cast<Recursion>(r); }
+    bool pathsMustMatch() const { return p != 0; }
+    bool withPaths() const { return x != 0; }
+    bool noQuestions() const { return m != 0; }
+    bool everyAttribute() const { return a != 0; }
+    bool ignoreDates() const { return c != 0; }
+    bool ticksHidden() const { return n != 0; }
+    bool datesTheArchive() const { return t != 0; }
+    PrintTarget printTarget() const { return static_cast<PrintTarget>(v); }
+    bool inWorkDirectory() const { return w != 0; }
+
+    // What the commands set themselves: A compares no dates (c raised by one), E and T print
+    // nothing through a pager, P to the console shows no ticks.
+    void raiseIgnoreDates() { ++c; }
+    void printToStandardOutput() { v = 0; }
+    void hideTicks() { n = 1; }
 };
 
 // Parses one switch word (without its leading switch character or '-') into switches.
@@ -57,8 +89,24 @@ constexpr std::size_t kMaxSelections = 64;
 constexpr std::string_view kCommandLetters = "EXTDLVAUMFPS";
 constexpr std::string_view kModifyingLetters = "AUMFD";
 
+// The command, each one the upper-case letter it is typed as.
+enum class Command : char {
+    Extract = 'E',
+    ExtractX = 'X',  // another letter for Extract, turned into it before the run
+    Test = 'T',
+    Print = 'P',
+    Add = 'A',
+    Update = 'U',
+    Move = 'M',
+    List = 'L',
+    ListWithPaths = 'V',
+    InertD = 'D',  // D, F and S are accepted and do nothing
+    InertF = 'F',
+    InertS = 'S',
+};
+
 struct CommandLine {
-    char command = 'L';
+    Command command = Command::List;
     bool modifying = false;
     SwitchSet switches;
     std::optional<std::string> archiveName;  // upper case, '\' separators, ".LIS" added

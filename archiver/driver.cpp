@@ -29,20 +29,20 @@ std::optional<std::string> environment(const char* name) {
 
 void runCommand(Run& run) {
     switch (run.line.command) {
-        case 'A':
-        case 'U':
-        case 'M':
+        case Command::Add:
+        case Command::Update:
+        case Command::Move:
             updateArchive(run);
             break;
-        case 'E':
-        case 'T':
+        case Command::Extract:
+        case Command::Test:
             extractEntries(run);
             break;
-        case 'P':
+        case Command::Print:
             printEntries(run);
             break;
-        case 'L':
-        case 'V':
+        case Command::List:
+        case Command::ListWithPaths:
             listEntries(run);
             break;
         default:
@@ -91,19 +91,19 @@ int runParsed(Run& run) {
     run.archiveName = *line.archiveName;
     SwitchSet& sw = line.switches;
     switch (line.command) {
-        case 'A':
-            ++sw.c;
+        case Command::Add:
+            sw.raiseIgnoreDates();
             break;
-        case 'X':
-            line.command = 'E';
-            sw.v = 0;
+        case Command::ExtractX:
+            line.command = Command::Extract;
+            sw.printToStandardOutput();
             break;
-        case 'E':
-            sw.v = 0;
+        case Command::Extract:
+            sw.printToStandardOutput();
             break;
-        case 'T':
+        case Command::Test:
             run.codec.test_only = true;
-            sw.v = 0;
+            sw.printToStandardOutput();
             break;
         default:
             break;
@@ -115,8 +115,10 @@ int runParsed(Run& run) {
     } else {
         runOnMatchingArchives(run);
     }
-    char command = line.command;
-    if (command == 'E' || command == 'T' || command == 'P' || command == 'S') reportSelection(run);
+    Command command = line.command;
+    if (command == Command::Extract || command == Command::Test || command == Command::Print ||
+        command == Command::InertS)
+        reportSelection(run);
     return run.exitStatus;
 }
 

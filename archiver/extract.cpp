@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <random>
 
 #include "archiver/engine/archive_format.h"
 #include "archiver/engine/codec.h"
@@ -57,9 +58,16 @@ std::string normalised(std::string_view stored) {
 // stored path, with x off its base name alone (so a rooted or drive name is fine then). Empty
 // when they would leave the base directory or name a file DOS could not create.
 std::vector<std::string> outputParts(const Run& run, const std::string& stored) {
-    if (run.line.switches.x) return safeComponents(stored);
+    if (run.line.switches.withPaths()) return safeComponents(stored);
     std::vector<std::string> parts = safeComponents(stored.substr(baseNameStart(stored)));
     return parts.size() == 1 ? parts : std::vector<std::string>{};
+}
+
+// True for the names of the work files an update makes and removes as its own leftovers: an
+// entry written under one of them would be taken for a killed run's remains.
+bool isWorkName(const std::string& name) {
+    const std::string mapped = dosfs::mapComponent(name);
+    return mapped == "MOXEN.)1(" || mapped == "MOXEN.)2(";
 }
 
 // Creates every missing directory of the first `limit` characters of path (the base
@@ -95,7 +103,7 @@ OutputPlace::Answer placeOutput(Run& run, const std::vector<std::string>& parts,
                                 const std::string& path, const engine::EntryHeader& header,
                                 OutputPlace& place) {
     const std::string base = run.line.baseDirectory.value_or("");
-    char makeAnswer = run.switches().m ? 'Y' : 'N';
+    char makeAnswer = run.switches().noQuestions() ? 'Y' : 'N';
     if (!prepareDirectories(run, path, base.size(), makeAnswer)) return OutputPlace::Declined;
     if (beneath::openBase(base, place.folder) != 0) run.fatalError(Message::DirectoryFailed, base);
     // Below the base directory no symbolic link is followed: each folder is opened from the
@@ -147,8 +155,8 @@ OutputPlace::Answer placeOutput(Run& run, const std::vector<std::string>& parts,
     }
     char overwrite = 'Y';
     std::uint32_t existingTime = std::uint32_t{existing.date} << 16 | existing.time;
-    if (!run.switches().c && existingTime >= header.dateTime()) overwrite = 'N';
-    if (overwrite == 'Y' && !run.switches().m) {
+    if (!run.switches().ignoreDates() && existingTime >= header.dateTime()) overwrite = 'N';
+    if (overwrite == 'Y' && !run.switches().noQuestions()) {
         run.screen.err("'" + path + "' : " + std::string(messageText(Message::OverwriteQuestion)));
         overwrite = askYesNo(run);
     }
@@ -162,17 +170,18 @@ namespace {
 // checks its CRC.
 void expandEntry(Run& run, const engine::EntryHeader& header, const std::string& stored,
                  engine::ByteSink* printSink, bool toPagerFile, const OutputPlace* place) {
-    const char command = run.line.command;
+    const Command command = run.line.command;
     SwitchSet& sw = run.switches();
+    const PrintTarget target = sw.printTarget();
     auto print = [&](std::string_view text) {
         printSink->write(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
     };
     bool coded = header.method() == engine::kMethodCoded;
     // The output of this entry.
     NullSink nothing;
-    engine::ByteSink* target = &nothing;
+    engine::ByteSink* sink = &nothing;
     run.codec.out_buffering = engine::OutputBuffering::Blocks;
-    if (command == 'E') {
+    if (command == Command::Extract) {
         if (place->existing.kind == beneath::Entry::Kind::Folder)
             run.fatalError(Message::WriteFailed, run.outputPath);
         int fd = -1;
@@ -182,19 +191,21 @@ void expandEntry(Run& run, const engine::EntryHeader& header, const std::string&
                            run.outputPath);
         run.working.attach(fd);
         run.codec.output_name = run.outputPath;
-        target = &run.working;
-    } else if (command == 'P') {
-        target = printSink;
-        if (sw.v != 2) print("<<< " + stored + " >>>\n");
-        if (sw.v != 0) run.screen.window("thiis" + stored + " ");
+        sink = &run.working;
+    } else if (command == Command::Print) {
+        sink = printSink;
+        if (target != PrintTarget::PagerBare) print("<<< " + stored + " >>>\n");
+        // "thiis" is the window's text as it stands, not a typo to mend.
+        if (target != PrintTarget::StandardOutput) run.screen.window("thiis" + stored + " ");
         if (!toPagerFile && run.screen.outputIsConsole()) {
-            sw.n = 1;
+            sw.hideTicks();
             run.codec.out_buffering = engine::OutputBuffering::PerByte;
         }
     }
-    run.progress.begin(run.codec, header.fileSize(), command == 'T' ? "Testing " : "Unpacking",
-                       sw.n ? engine::Ticks::Hidden : engine::Ticks::Shown);
-    LimitedSink exact(*target, header.fileSize());
+    run.progress.begin(run.codec, header.fileSize(),
+                       command == Command::Test ? "Testing " : "Unpacking",
+                       sw.ticksHidden() ? engine::Ticks::Hidden : engine::Ticks::Shown);
+    LimitedSink exact(*sink, header.fileSize());
     // The decoder sees only the entry's own bytes, so that a size claimed far beyond what they
     // can give ends with the CRC error once they are used up.
     LimitedSource entryBytes(run.archive, header.packedSize());
@@ -217,7 +228,7 @@ void expandEntry(Run& run, const engine::EntryHeader& header, const std::string&
     bool cutShort = coded && static_cast<std::int32_t>(header.fileSize()) > 0 &&
                     static_cast<std::int32_t>(run.codec.remaining) > 0;
     bool crcFailed = cutShort || (header.hasCrc() && header.crc() != run.codec.crc);
-    if (command == 'E') {
+    if (command == Command::Extract) {
         int fd = run.working.descriptor();
         if (!run.working.flush()) run.fatalError(Message::WriteFailed, run.outputPath);
         if (beneath::setTimeAndReadOnly(fd, dosfs::unpackDateTime(header.date(), header.time()),
@@ -231,16 +242,16 @@ void expandEntry(Run& run, const engine::EntryHeader& header, const std::string&
         } else if (run.output.commit() != 0) {
             run.fatalError(Message::WriteFailed, run.outputPath);
         }
-    } else if (command == 'P') {
+    } else if (command == Command::Print) {
         if (toPagerFile && !run.working.flush())
             run.fatalError(Message::WriteFailed, run.outputPath);
-        if (sw.v != 2) print("\n");
+        if (target != PrintTarget::PagerBare) print("\n");
     }
     if (crcFailed) {
         run.exitStatus = 1;
         run.screen.out("CRC err\n");
-    } else if (!(command == 'P' && sw.v == 0)) {
-        run.screen.window(command == 'T' ? " Tested " : " Done !");
+    } else if (!(command == Command::Print && target == PrintTarget::StandardOutput)) {
+        run.screen.window(command == Command::Test ? " Tested " : " Done !");
     }
 }
 
@@ -326,7 +337,7 @@ char askYesNo(Run& run) {
 }
 
 std::uint32_t extractEntries(Run& run, engine::ByteSink* output) {
-    const char command = run.line.command;
+    const Command command = run.line.command;
     SwitchSet& sw = run.switches();
     run.screen.selectMessageWindow();
     openAtFirstHeader(run);
@@ -336,7 +347,8 @@ std::uint32_t extractEntries(Run& run, engine::ByteSink* output) {
     auto print = [&](std::string_view text) {
         printSink->write(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
     };
-    if (command == 'P' && sw.v == 1) print("Extract from '" + run.archiveName + "'\n");
+    if (command == Command::Print && sw.printTarget() == PrintTarget::PagerWithHeads)
+        print("Extract from '" + run.archiveName + "'\n");
 
     std::uint32_t expanded = 0;
     engine::EntryHeader header;
@@ -350,22 +362,26 @@ std::uint32_t extractEntries(Run& run, engine::ByteSink* output) {
         }
         std::string stored = normalised(names->fullName);
         std::uint64_t nextHeader = run.archive.position() + header.packedSize();
-        if (!matchEntry(run.line.selection, stored, sw.p != 0)) {
+        if (!matchEntry(run.line.selection, stored, sw.pathsMustMatch())) {
             if (!run.archive.seek(nextHeader))
                 run.fatalError(Message::ArchiveNotOpened, run.archiveName);
             continue;
         }
         std::string shownName = stored;
         OutputPlace place;
-        if (command == 'E') {
+        if (command == Command::Extract) {
             std::vector<std::string> parts = outputParts(run, stored);
             OutputPlace::Answer answer = OutputPlace::Unsafe;
-            if (!parts.empty()) {
+            if (!parts.empty() && isWorkName(parts.back())) {
+                answer = OutputPlace::WorkName;
+            } else if (!parts.empty()) {
                 run.outputPath = run.line.baseDirectory.value_or("");
                 for (std::size_t i = 0; i < parts.size(); ++i)
                     run.outputPath += (i ? "\\" : "") + parts[i];
                 answer = placeOutput(run, parts, run.outputPath, header, place);
             }
+            if (answer == OutputPlace::WorkName)
+                run.screen.window("Skipped : '" + stored + "' : Name of a work file\n");
             if (answer == OutputPlace::Unsafe)
                 run.screen.window("Skipped : '" + stored + "' : Unsafe path\n");
             if (answer == OutputPlace::IsTheArchive)
@@ -382,7 +398,7 @@ std::uint32_t extractEntries(Run& run, engine::ByteSink* output) {
         bool coded = method == engine::kMethodCoded;
         if (!coded && method != engine::kMethodStored) {
             run.screen.window("Skipped : '" + shownName + "' : Unknown method\n");
-        } else if (command == 'T' && !header.hasCrc()) {
+        } else if (command == Command::Test && !header.hasCrc()) {
             run.screen.window("Skipped : '" + stored + "' : CRC not supported\n");
         } else {
             ++expanded;
@@ -395,23 +411,51 @@ std::uint32_t extractEntries(Run& run, engine::ByteSink* output) {
     return expanded;
 }
 
+namespace {
+
+// Creates the pager's file exclusively under a fresh name in the work folder ("tb", six random
+// letters or digits, ".tmp"), so that no file there is ever opened, replaced or deleted in its
+// stead, and one that a killed run left stands in nobody's way. Its name goes to
+// run.outputPath; error 7 (or 25) when no such file can be made.
+int createPagerFile(Run& run) {
+    constexpr std::string_view kLetters = "abcdefghijklmnopqrstuvwxyz0123456789";
+    constexpr int kAttempts = 100;
+    std::random_device seed;
+    std::mt19937 pick(seed());
+    int fd = -EEXIST;
+    for (int attempt = 0; attempt < kAttempts && fd == -EEXIST; ++attempt) {
+        std::string name = "tb";
+        for (int i = 0; i < 6; ++i) name += kLetters[pick() % kLetters.size()];
+        run.outputPath = run.switches().workDirectory + name + ".tmp";
+        fd = dosfs::createExclusive(run.outputPath);
+    }
+    if (fd < 0)
+        run.fatalError(isAccessRefused(-fd) ? Message::AccessRefused : Message::TemporaryNotCreated,
+                       run.outputPath);
+    return fd;
+}
+
+}  // namespace
+
 void printEntries(Run& run) {
     SwitchSet& sw = run.switches();
-    if (sw.v == 0) {
+    if (sw.printTarget() == PrintTarget::StandardOutput) {
         extractEntries(run);
         return;
     }
-    run.outputPath = sw.workDirectory + "TBCRUSH.TMP";
-    run.working.attach(
-        run.openOrFail(run.outputPath, OpenMode::Exclusive, Message::TemporaryNotCreated));
+    run.working.attach(createPagerFile(run));
     run.workingIsOutput = true;
+    std::optional<durable::FileStamp> made = durable::stampOf(run.working.descriptor());
     run.codec.output_name = run.outputPath;
     std::uint32_t expanded = extractEntries(run, &run.working);
     if (!run.working.close()) run.fatalError(Message::WriteFailed, run.outputPath);
     if (expanded > 0) {
         runCommandLine(&run.screen.terminal(), sw.pager + " " + dosfs::hostPath(run.outputPath));
     }
-    dosfs::remove(run.outputPath);
+    // The name goes only while it still names the file made here.
+    std::optional<durable::FileStamp> now = durable::stampOfPath(run.outputPath);
+    if (made && now && made->device == now->device && made->inode == now->inode)
+        dosfs::remove(run.outputPath);
     run.workingIsOutput = false;
 }
 

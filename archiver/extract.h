@@ -22,8 +22,8 @@ namespace tb::archiver {
 // header in its first 2048 bytes), 13, 14, 17, 23, 25.
 std::uint32_t extractEntries(Run& run, engine::ByteSink* output = nullptr);
 
-// P: to the standard output (v = 0) or into "TBCRUSH.TMP" in the work directory, shown with the
-// pager command and deleted afterwards.
+// P: to the standard output (v = 0) or into a file made under a fresh name in the work
+// directory, shown with the pager command and deleted afterwards (also on a fatal error).
 void printEntries(Run& run);
 
 // True when at least one selection entry selects the stored name (with '\' separators); raises
@@ -35,7 +35,7 @@ bool matchEntry(std::vector<SelectionEntry>& selection, std::string_view storedN
 // Where E writes one entry: the folder that will hold it (opened without following a link
 // below the base directory) and what stands under its name there now.
 struct OutputPlace {
-    enum Answer { Write, Declined, Unsafe, IsTheArchive };
+    enum Answer { Write, Declined, Unsafe, IsTheArchive, WorkName };
     fd::UniqueFd folder;
     beneath::Entry existing;
 };

@@ -92,7 +92,7 @@ constexpr const char* kRule =
 }  // namespace
 
 void listEntries(Run& run) {
-    const bool withDirectories = run.line.command == 'V';
+    const bool withDirectories = run.line.command == Command::ListWithPaths;
     auto out = [&](std::string_view text) { run.screen.out(text); };
     if (run.screen.outputIsConsole() && !run.listingCleared) {
         // On the terminal the listing takes the whole screen, so that it is read without the
@@ -149,7 +149,7 @@ void listEntries(Run& run) {
             damageAt = at;
             break;
         }
-        if (matchEntry(run.line.selection, stored, run.switches().p != 0)) {
+        if (matchEntry(run.line.selection, stored, run.switches().pathsMustMatch())) {
             out(nameColumn(shown) + figures(header) + "\n");
             ++totals.entries;
             totals.original += header.fileSize();

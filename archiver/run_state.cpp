@@ -78,12 +78,13 @@ void Run::check(const engine::CodecResult& result) {
     fatalError(result.error, result.name);
 }
 
-int Run::openOrFail(std::string_view path, OpenMode mode, Message error) {
+int Run::openOrFail(std::string_view path, OpenMode mode, Message error,
+                    std::optional<std::string_view> shown) {
     int fd = mode == OpenMode::Read    ? dosfs::openRead(path)
              : mode == OpenMode::Write ? dosfs::openWrite(path)
                                        : dosfs::createExclusive(path);
     if (fd >= 0) return fd;
-    fatalError(isAccessRefused(-fd) ? Message::AccessRefused : error, path);
+    fatalError(isAccessRefused(-fd) ? Message::AccessRefused : error, shown.value_or(path));
 }
 
 }  // namespace tb::archiver

@@ -55,7 +55,9 @@ public:
     FileStream temporary;  // the temporary archive being written
     FileStream working;    // the source being packed, or the output file being written
 
-    std::string archiveName;       // the archive of the current command
+    std::string archiveName;       // the archive of the current command, as the user named it
+    std::string archiveFile;       // the file an update reads and replaces: archiveName, or
+                                   // where it leads when it is a symbolic link
     std::string temporaryName;     // the temporary archive ("moxen.)2(")
     std::string copyName;          // the copy of the new archive beside the archive (copy back)
     std::string outputPath;        // E's output file, or P's pager file
@@ -84,9 +86,10 @@ public:
     void check(const engine::CodecResult& result);
 
     // Opens path as the mode says and returns the descriptor. On failure raises AccessRefused
-    // when the system refused access (EACCES, EPERM, ETXTBSY, EBUSY), otherwise error, with the
-    // path as the name.
-    int openOrFail(std::string_view path, OpenMode mode, Message error);
+    // when the system refused access (EACCES, EPERM, ETXTBSY, EBUSY), otherwise error, with
+    // shown as the name (the path when none is given).
+    int openOrFail(std::string_view path, OpenMode mode, Message error,
+                   std::optional<std::string_view> shown = std::nullopt);
 };
 
 // True for the errno values that count as access refused (error 25).

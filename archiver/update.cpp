@@ -5,7 +5,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <ctime>
 #include <optional>
+#include <set>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -24,32 +27,44 @@ namespace {
 constexpr std::size_t kMaxSearchPath = 80;
 constexpr std::string_view kTemporaryFile = "moxen.)2(";
 
-// State of one collection: the search attribute and where the list goes.
+// State of one collection: the search attribute, where the list goes, and the files never
+// collected (by device and inode, whatever name, link or case reaches them).
 struct Collector {
     Run& run;
     FileList& files;
     std::uint8_t attributes;
+    std::set<std::pair<std::uint64_t, std::uint64_t>> excluded;
 };
 
-void addFile(Collector& c, const std::string& path, std::size_t storedStart,
+// Adds one found file to the list; false when it is one of the excluded files, which then
+// counts as not found.
+bool addFile(Collector& c, const std::string& path, std::size_t storedStart,
              const std::string& found) {
     if (found.find("MOXEN.)1(") != std::string::npos ||
         found.find("MOXEN.)2(") != std::string::npos)
-        return;
+        return true;
+    if (!c.excluded.empty()) {
+        std::optional<durable::FileStamp> stamp = durable::stampOfPath(path + found);
+        if (stamp && c.excluded.contains({stamp->device, stamp->inode})) return false;
+    }
     FileRecord record;
     record.path = path + found;
     record.baseOffset = path.size();
-    record.storedOffset = c.run.switches().x ? std::min(storedStart, path.size()) : path.size();
+    record.storedOffset =
+        c.run.switches().withPaths() ? std::min(storedStart, path.size()) : path.size();
     std::string stored(record.storedName());
     if (stored.size() > engine::kMaxStoredName) c.run.fatalError(Message::PathTooLong, stored);
     if (c.files.add(std::move(record)) == FileList::Added::NameClash)
         c.run.fatalError(Message::NameStoredTwice, stored);
+    return true;
 }
 
 // Adds the files below path (and, with r, its subdirectories); pattern empty: every file.
 std::uint32_t searchTree(Collector& c, std::string path, std::size_t storedStart,
                          const std::string& pattern) {
-    if (c.run.switches().r == 1 || (!path.empty() && path.back() == '\\')) path += "*.*";
+    if (c.run.switches().recursion() == Recursion::Subdirectories ||
+        (!path.empty() && path.back() == '\\'))
+        path += "*.*";
     std::string search = path;
     cutToDirectory(path);
     std::uint32_t found = 0;
@@ -69,8 +84,7 @@ std::uint32_t searchTree(Collector& c, std::string path, std::size_t storedStart
         }
         std::string name = entry.name;
         if (!pattern.empty() && !patternMatches(pattern, makePattern(name))) continue;
-        addFile(c, path, storedStart, entry.name);
-        ++found;
+        if (addFile(c, path, storedStart, entry.name)) ++found;
     }
     return found;
 }
@@ -79,8 +93,13 @@ std::uint32_t searchTree(Collector& c, std::string path, std::size_t storedStart
 
 std::uint32_t collectFiles(Run& run, FileList& files) {
     SwitchSet& sw = run.switches();
-    Collector c{run, files, static_cast<std::uint8_t>(sw.a ? 7 : 0)};
-    if (sw.r) c.attributes |= dosfs::attr::Directory;
+    Collector c{run, files, static_cast<std::uint8_t>(sw.everyAttribute() ? 7 : 0), {}};
+    // The archive being updated would be stored inside itself, and M would delete it.
+    if (run.archive.isOpen()) {
+        if (std::optional<durable::FileStamp> archive = durable::stampOf(run.archive.descriptor()))
+            c.excluded.insert({archive->device, archive->inode});
+    }
+    if (sw.recursion() != Recursion::NamedDirectoryOnly) c.attributes |= dosfs::attr::Directory;
     const std::string base = run.line.baseDirectory.value_or("");
     std::uint32_t total = 0;
     for (SelectionEntry& selected : run.line.selection) {
@@ -97,11 +116,11 @@ std::uint32_t collectFiles(Run& run, FileList& files) {
             storedStart = base.size();
         }
         std::uint32_t found = 0;
-        if (sw.r == 1) {
+        if (sw.recursion() == Recursion::Subdirectories) {
             found = searchTree(c, path, storedStart, selected.pattern);
         } else {
             patternToName(path, selected.pattern);
-            if (sw.r == 2) {
+            if (sw.recursion() == Recursion::WholeSubtrees) {
                 found = searchTree(c, path, storedStart, "");
             } else {
                 std::string search = path;
@@ -111,8 +130,7 @@ std::uint32_t collectFiles(Run& run, FileList& files) {
                 for (bool more = finder.first(search, c.attributes, entry); more;
                      more = finder.next(entry)) {
                     run.checkBreak();
-                    addFile(c, path, storedStart, entry.name);
-                    ++found;
+                    if (addFile(c, path, storedStart, entry.name)) ++found;
                 }
             }
         }
@@ -133,7 +151,8 @@ struct Merge {
     std::size_t nextRecord = 0;
     const FileRecord* record = nullptr;  // the current file, its source open
     std::optional<engine::EntryHeader> fileHeader;
-    durable::FileStamp sourceStamp;  // the source as it was opened
+    durable::FileStamp sourceStamp;          // the source as it was opened
+    std::vector<durable::FileStamp> opened;  // every record's source as it was opened
     std::uint32_t fileDateTime = 0;
     engine::EntryHeader oldHeader;
     std::optional<engine::HeaderNames> oldNames;  // the current old entry, if any
@@ -178,14 +197,17 @@ void openNextSource(Merge& m) {
     dosfs::getAttributes(path, attributes);
     run.working.attach(run.openOrFail(path, OpenMode::Read, Message::ShortRead));
     run.workingIsOutput = false;
-    std::optional<dosfs::FileInfo> info = dosfs::stat(path);
     std::optional<durable::FileStamp> stamp = durable::stampOf(run.working.descriptor());
-    if (!info || !stamp || stamp->size > UINT32_MAX) run.fatalError(Message::ShortRead, path);
+    if (!stamp || stamp->size > UINT32_MAX) run.fatalError(Message::ShortRead, path);
+    // The date of the file opened, not of what the name may lead to a moment later.
+    std::uint16_t date = 0, time = 0;
+    dosfs::packDateTime(static_cast<std::time_t>(stamp->modifiedNs / 1000000000), date, time);
     m.sourceStamp = *stamp;
+    m.opened.resize(m.files.size());
+    m.opened[m.nextRecord - 1] = *stamp;
     std::uint64_t size = stamp->size;
-    m.fileHeader =
-        engine::EntryHeader::forFile(m.record->storedName(), static_cast<std::uint32_t>(size),
-                                     info->time, info->date, attributes);
+    m.fileHeader = engine::EntryHeader::forFile(
+        m.record->storedName(), static_cast<std::uint32_t>(size), time, date, attributes);
     if (!m.fileHeader) run.fatalError(Message::PathTooLong, m.record->storedName());
     m.fileDateTime = m.fileHeader->dateTime();
     run.codec.remaining = static_cast<std::uint32_t>(size);
@@ -198,7 +220,7 @@ void packEntry(Merge& m) {
     m.newest = std::max(m.newest, header.dateTime());
     std::uint32_t fileSize = header.fileSize();
     run.progress.begin(run.codec, fileSize, "Packing ",
-                       run.switches().n ? engine::Ticks::Hidden : engine::Ticks::Shown);
+                       run.switches().ticksHidden() ? engine::Ticks::Hidden : engine::Ticks::Shown);
     std::uint64_t headerAt = run.temporary.position();
     run.check(engine::writeHeader(run.temporary, header, run.temporaryName));
     run.codec.in = &run.working;
@@ -238,11 +260,14 @@ void packEntry(Merge& m) {
     } else if (!run.temporary.seek(end)) {
         run.fatalError(Message::WriteFailed, run.temporaryName);
     }
-    // Changed while it was packed (written to in place, same size or not): the entry may hold
-    // a mixture of old and new bytes.
+    // Changed while it was packed (written to in place, same size or not, its modification
+    // time put back or not): the entry may hold a mixture of old and new bytes. A new
+    // status-change time that comes with a new count of names is the name going (a file
+    // renamed over it, a delete), which leaves the bytes read as they were.
     std::optional<durable::FileStamp> after = durable::stampOf(run.working.descriptor());
-    if (!after || after->size != m.sourceStamp.size ||
-        after->modifiedNs != m.sourceStamp.modifiedNs)
+    const durable::FileStamp& before = m.sourceStamp;
+    if (!after || after->size != before.size || after->modifiedNs != before.modifiedNs ||
+        (after->changedNs != before.changedNs && after->links == before.links))
         run.fatalError(Message::ShortRead, m.record->path);
     char line[32];
     std::snprintf(line, sizeof line, "Packed(%3u%%)\n\r",
@@ -277,8 +302,8 @@ std::uint32_t mergeUpdate(Merge& m) {
             order = compareArchiveOrder(m.record->baseName(), m.record->storedName(),
                                         m.oldNames->baseName, m.oldNames->fullName);
         }
-        bool replace =
-            order == 0 && (m.run.switches().c || m.fileDateTime > m.oldHeader.dateTime());
+        bool replace = order == 0 &&
+                       (m.run.switches().ignoreDates() || m.fileDateTime > m.oldHeader.dateTime());
         if (order < 0 || replace) {
             if (replace) {
                 if (!m.run.archive.skip(m.oldHeader.packedSize()))
@@ -312,10 +337,10 @@ void setNewestTime(Run& run, const std::string& path, std::uint32_t newest) {
 void installArchive(Run& run, const std::string& from, bool oldArchive) {
     int error = 0;
     if (oldArchive) {
-        error = durable::replaceByRename(from, run.archiveName);
+        error = durable::replaceByRename(from, run.archiveFile);
     } else {
-        error = dosfs::rename(from, run.archiveName);
-        if (error == 0) error = durable::syncFolderOf(run.archiveName);
+        error = dosfs::rename(from, run.archiveFile);
+        if (error == 0) error = durable::syncFolderOf(run.archiveFile);
     }
     if (error != 0) run.fatalError(Message::ArchiveNotReplaced, run.archiveName);
 }
@@ -341,7 +366,7 @@ void finishUpdate(Run& run, std::uint32_t packed, std::uint32_t newest, bool old
         run.temporary.discard();
         dosfs::remove(run.temporaryName);
         run.temporaryExists = false;
-        if (sw.t && oldArchive) setNewestTime(run, run.archiveName, newest);
+        if (sw.datesTheArchive() && oldArchive) setNewestTime(run, run.archiveFile, newest);
         return;
     }
     const std::uint8_t endMark = 0;
@@ -354,7 +379,7 @@ void finishUpdate(Run& run, std::uint32_t packed, std::uint32_t newest, bool old
         run.copyBack = true;
         run.codec.input_name = run.temporaryName;
         run.codec.output_name = run.archiveName;
-        std::string directory = run.archiveName;
+        std::string directory = run.archiveFile;
         cutToDirectory(directory);
         run.copyName = directory + std::string(kTemporaryFile);
         run.archive.attach(
@@ -369,7 +394,7 @@ void finishUpdate(Run& run, std::uint32_t packed, std::uint32_t newest, bool old
         run.codec.copy_with_crc = false;
         run.check(engine::copyBlock(run.codec, static_cast<std::uint32_t>(length)));
         run.screen.out("\n");
-        closeDurably(run, run.archive, run.copyName, sw.t != 0, newest);
+        closeDurably(run, run.archive, run.copyName, sw.datesTheArchive(), newest);
         installArchive(run, run.copyName, oldArchive);
         run.copyExists = false;
         run.copyBack = false;
@@ -377,10 +402,34 @@ void finishUpdate(Run& run, std::uint32_t packed, std::uint32_t newest, bool old
         dosfs::remove(run.temporaryName);
         run.temporaryExists = false;
     } else {
-        closeDurably(run, run.temporary, run.temporaryName, sw.t != 0, newest);
+        closeDurably(run, run.temporary, run.temporaryName, sw.datesTheArchive(), newest);
         installArchive(run, run.temporaryName, oldArchive);
         run.temporaryExists = false;
     }
+}
+
+// True when the file at path is a work file an update left: a regular file (no link), empty
+// (made, and killed before its first bytes were written out), or beginning with an entry
+// header as an update writes it (a name, the CRC field, a method of ours; the checksum and the
+// packed size are filled in only once the entry is packed).
+bool isLeftWorkFile(const std::string& path) {
+    if (beneath::isSymbolicLink(path)) return false;
+    std::optional<dosfs::FileInfo> info = dosfs::stat(path);
+    if (!info || info->directory) return false;
+    if (info->size == 0) return true;
+    FileStream file;
+    int fd = dosfs::openRead(path);
+    if (fd < 0) return false;
+    file.attach(fd);
+    std::uint8_t bytes[engine::kHeaderBufferSize] = {};
+    std::size_t got = file.read(bytes, sizeof bytes);
+    file.discard();
+    const std::size_t size = bytes[0];
+    if (got < 7 || size + 2 > got || size > engine::kMaxHeaderSize || size < 23) return false;
+    const std::size_t nameLength = bytes[21];
+    const std::string_view method(reinterpret_cast<const char*>(&bytes[2]), 5);
+    return nameLength > 0 && size - nameLength == 22 &&
+           (method == engine::kMethodCoded || method == engine::kMethodStored);
 }
 
 // Waits for the locks of the archive's folder and, with w, of the work folder (in the order
@@ -395,7 +444,7 @@ bool lockFolders(Run& run, const std::string& directory) {
     };
     if (int error = run.archiveLock.open(directory)) openFailed(error, directory);
     bool workElsewhere = false;
-    if (sw.w) {
+    if (sw.inWorkDirectory()) {
         if (int error = run.workLock.open(sw.workDirectory)) openFailed(error, sw.workDirectory);
         workElsewhere = run.workLock.device() != run.archiveLock.device() ||
                         run.workLock.inode() != run.archiveLock.inode();
@@ -411,12 +460,17 @@ bool lockFolders(Run& run, const std::string& directory) {
         while ((error = lock->wait()) == EINTR) run.checkBreak();
         if (error != 0) run.fatalError(Message::AccessRefused, run.archiveName);
     }
-    // With the locks held no other update can be using these work files: they are what a run
-    // that was killed left behind, and the archive under its name is whole without them.
+    // With the locks held no other update can be using these work files: what a run that was
+    // killed left behind goes (the archive under its name is whole without it). Anything else
+    // under a work name is somebody's file: it stays, and the update does not start.
     std::vector<std::string> leftovers{directory + std::string(kTemporaryFile)};
     if (workElsewhere) leftovers.push_back(sw.workDirectory + std::string(kTemporaryFile));
     for (const std::string& leftover : leftovers) {
-        if (!dosfs::exists(leftover)) continue;
+        if (!beneath::isSymbolicLink(leftover) && !dosfs::stat(leftover)) continue;
+        if (!isLeftWorkFile(leftover)) {
+            run.screen.err("Not a work file of tbcrush, kept : '" + leftover + "'\n");
+            run.fatalError(Message::TemporaryNotCreated, leftover);
+        }
         run.screen.err("Leftover work file removed : '" + leftover + "'\n");
         dosfs::remove(leftover);
     }
@@ -425,19 +479,54 @@ bool lockFolders(Run& run, const std::string& directory) {
 
 }  // namespace
 
+namespace {
+
+// The file the update works on: the archive's name, or where it leads when it is a symbolic
+// link, found once here, so that the link stays a link and the file it names is the one read,
+// locked and replaced. A link that leads where no archive can be made refuses the run.
+void resolveArchiveFile(Run& run) {
+    std::string target;
+    if (beneath::linkTarget(run.archiveName, target) != 0) {
+        run.screen.err("The link leads to no folder or name an archive can have : '" +
+                       run.archiveName + "'\n");
+        run.fatalError(Message::ArchiveNotOpened, run.archiveName);
+    }
+    run.archiveFile = target.empty() ? run.archiveName : target;
+}
+
+// M: deletes each collected file, but only while its name still leads to the very file that
+// was opened for packing, unchanged since; a file put in its place or changed meanwhile is
+// kept, named on the standard error stream, and the exit status becomes 1.
+void deleteSources(Run& run, const FileList& files, const std::vector<durable::FileStamp>& opened) {
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        run.checkBreak();
+        const std::string& path = files.records()[i].path;
+        std::optional<durable::FileStamp> now = durable::stampOfPath(path);
+        if (now && i < opened.size() && !now->sameFileUnchanged(opened[i])) {
+            run.screen.err("Changed since it was packed, not deleted : '" + path + "'\n");
+            run.exitStatus = 1;
+            continue;
+        }
+        if (dosfs::remove(path) != 0) run.screen.showStatus("Not deleted", path);
+    }
+}
+
+}  // namespace
+
 void updateArchive(Run& run) {
     SwitchSet& sw = run.switches();
-    std::string directory = run.archiveName;
+    resolveArchiveFile(run);
+    std::string directory = run.archiveFile;
     cutToDirectory(directory);
     bool workElsewhere = lockFolders(run, directory);
-    int fd = dosfs::openReadWrite(run.archiveName);
+    int fd = dosfs::openReadWrite(run.archiveFile);
     bool oldArchive = fd >= 0;
     unsigned oldMode = 0;
     if (oldArchive) {
         fd::UniqueFd writable(fd);  // opened only to see that the archive may be replaced
         writable.reset();
-        run.archive.attach(
-            run.openOrFail(run.archiveName, OpenMode::Read, Message::ArchiveNotOpened));
+        run.archive.attach(run.openOrFail(run.archiveFile, OpenMode::Read,
+                                          Message::ArchiveNotOpened, run.archiveName));
         run.codec.input_name = run.archiveName;
         std::optional<durable::FileStamp> stamp = durable::stampOf(run.archive.descriptor());
         if (!stamp) run.fatalError(Message::ArchiveNotOpened, run.archiveName);
@@ -448,7 +537,8 @@ void updateArchive(Run& run) {
     FileList files;
     if (collectFiles(run, files) == 0) run.fatalError(Message::NothingFound);
     run.screen.showStatus(oldArchive ? "Updating   " : "Creating   ", run.archiveName);
-    run.temporaryName = (sw.w ? sw.workDirectory : directory) + std::string(kTemporaryFile);
+    run.temporaryName =
+        (sw.inWorkDirectory() ? sw.workDirectory : directory) + std::string(kTemporaryFile);
     run.temporary.attach(
         run.openOrFail(run.temporaryName, OpenMode::Exclusive, Message::TemporaryNotCreated));
     run.temporaryExists = true;
@@ -461,12 +551,7 @@ void updateArchive(Run& run) {
     finishUpdate(run, packed, merge.newest, oldArchive, workElsewhere);
     // The new archive, and the folder that names it, are on the disk: only now may a source
     // whose only other copy is in it go.
-    if (run.line.command == 'M') {
-        for (const FileRecord& record : files.records()) {
-            run.checkBreak();
-            if (dosfs::remove(record.path) != 0) run.screen.showStatus("Not deleted", record.path);
-        }
-    }
+    if (run.line.command == Command::Move) deleteSources(run, files, merge.opened);
     run.workLock.unlock();
     run.archiveLock.unlock();
 }

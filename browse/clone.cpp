@@ -96,7 +96,11 @@ private:
             return;
         }
         resetConsole(t_);
-        run_(&t_, commands.extractAll);
+        run_(&t_, commands.extractImage);
+        if (!dosfs::exists(commands.image)) {
+            reportNotInArchive(t_, kit_, commands.image);
+            return;
+        }
         kit_.writeText(31, 24, std::string(22, ' '), kLabelBackground, kLabelForeground);
         kit_.writeText(31, 24, "   How many copies:   ", kLabelBackground, kLabelForeground);
         c_.gotoXY(51, 24);

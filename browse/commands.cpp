@@ -54,9 +54,13 @@ std::string imageField(std::string_view nameField) {
 CloneCommands cloneCommands(std::string_view nameField) {
     const std::string crush = archiverField(nameField);
     const std::string name = bareName(nameField);
-    return CloneCommands{
-        "tbcrush x  " + crush + "  " + std::string(suite::kNotesFile), "tbcrush x  " + crush,
-        std::string(kWriteCommandStart) + imageField(nameField), suite::imageNameFor(name)};
+    const std::string image = suite::imageNameFor(name);
+    // A word that begins with '-' is a switch for tbcrush, and a directory part in front of a
+    // name would select entries of that directory only: the leading '-' is asked for as '?'.
+    const std::string entry = image.front() == '-' ? "?" + image.substr(1) : image;
+    return CloneCommands{"tbcrush x  " + crush + "  " + std::string(suite::kNotesFile),
+                         "tbcrush x  " + crush + "  " + entry,
+                         std::string(kWriteCommandStart) + imageField(nameField), image};
 }
 
 bool copiesAccepted(std::string_view copies) {

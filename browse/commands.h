@@ -17,10 +17,11 @@ std::string archiverField(std::string_view nameField);
 // drive letter: a name without an extension gets its final '.', nothing else changes.
 std::string imageField(std::string_view nameField);
 
-// tbclone's three command lines for a picked name field.
+// tbclone's three command lines for a picked name field, and the image's name.
 struct CloneCommands {
     std::string extractNotes;  // "tbcrush x  " + field + "  logofile"
-    std::string extractAll;    // "tbcrush x  " + field
+    std::string extractImage;  // "tbcrush x  " + field + "  " + the image's entry name: only
+                               // that entry comes out, whatever else the archive holds
     std::string write;         // "tbimage  " + field; the drive and copies follow
     std::string image;         // the disk image tbimage writes from: the name up to its first
                                // '.', in lower case, + ".img"

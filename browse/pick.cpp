@@ -53,6 +53,11 @@ void reportInTheWay(Terminal& t, PickKit& kit, std::string_view name) {
         t, kit, " " + dosfs::mapComponent(name) + " is in the way: move it, then pick again ");
 }
 
+void reportNotInArchive(Terminal& t, PickKit& kit, std::string_view image) {
+    reportOnBottomRow(
+        t, kit, " " + dosfs::mapComponent(image) + " is not in this archive: nothing to copy ");
+}
+
 int readUpperKey(Terminal& t) {
     const int key = t.readKey();
     if (key == 0) {

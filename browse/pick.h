@@ -51,6 +51,9 @@ void reportLeftOver(Terminal& t, PickKit& kit, const std::vector<std::string>& n
 // Tells on the bottom row, in the same way, that a file of the user's stands where a pick's
 // child would write: " <NAME> is in the way: move it, then pick again ".
 void reportInTheWay(Terminal& t, PickKit& kit, std::string_view name);
+// Tells on the bottom row, in the same way, that the extraction brought no disk image out of
+// the picked archive: " <NAME> is not in this archive: nothing to copy ".
+void reportNotInArchive(Terminal& t, PickKit& kit, std::string_view image);
 
 // Shows "logofile" in the text window columns 3 to 75, rows 3 to 22, black on cyan: every byte
 // through the console from the window's top left (carriage return, line feed, backspace and

@@ -7,7 +7,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <random>
 #include <vector>
 
@@ -203,6 +206,48 @@ bool isSymbolicLink(std::string_view dosPath) {
     while (host.size() > 1 && host.back() == '/') host.pop_back();
     struct stat st {};
     return ::lstat(host.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+int linkTarget(std::string_view dosPath, std::string& target) {
+    target.clear();
+    std::string at = dosfs::hostPath(dosPath);
+    while (at.size() > 1 && at.back() == '/') at.pop_back();
+    struct stat st {};
+    if (::lstat(at.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return 0;
+    constexpr int kMaxLinks = 40;
+    for (int links = 0;; ++links) {
+        if (links == kMaxLinks) return ELOOP;
+        std::vector<char> text(PATH_MAX);
+        ssize_t length = ::readlink(at.c_str(), text.data(), text.size());
+        if (length < 0) return errno;
+        if (static_cast<std::size_t>(length) >= text.size()) return ENAMETOOLONG;
+        std::string next(text.data(), static_cast<std::size_t>(length));
+        if (next.empty()) return ENOENT;
+        if (next.front() != '/') {
+            std::size_t cut = at.find_last_of('/');
+            next = (cut == std::string::npos ? std::string(".") : at.substr(0, cut)) + "/" + next;
+        }
+        at = next;
+        if (::lstat(at.c_str(), &st) != 0) {
+            if (errno != ENOENT) return errno;
+            break;  // a link to a file that does not exist yet
+        }
+        if (!S_ISLNK(st.st_mode)) break;
+    }
+    std::size_t cut = at.find_last_of('/');
+    const std::string name = cut == std::string::npos ? at : at.substr(cut + 1);
+    const std::string folder = cut == std::string::npos ? "." : cut == 0 ? "/" : at.substr(0, cut);
+    if (name.empty() || name == "." || name == "..") return EINVAL;
+    char* real = ::realpath(folder.c_str(), nullptr);
+    if (!real) return errno;
+    std::string host(real);
+    std::free(real);
+    if (host.find('\\') != std::string::npos) return EINVAL;
+    host = (host == "/" ? "" : host) + "/" + name;
+    if (dosfs::hostPath(host) != host) return EINVAL;
+    target = host;
+    std::replace(target.begin(), target.end(), '/', '\\');
+    return 0;
 }
 
 }  // namespace tb::beneath

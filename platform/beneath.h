@@ -76,4 +76,14 @@ int setTimeAndReadOnly(int fd, std::time_t modified, bool readOnly);
 // True when the DOS path names a symbolic link itself (its last component not followed).
 bool isSymbolicLink(std::string_view dosPath);
 
+// Where a DOS path that names a symbolic link leads: the chain of links is followed to its end,
+// and target becomes the DOS path of the file there (it may not exist yet), its folder absolute
+// and without links, with '\' separators ("\home\me\real\arc.lis"). 0 with target empty
+// when the path is no link. Errors, with target empty: ELOOP after 40 links; ENOENT or ENOTDIR
+// when the folder at the end is missing or no folder; EINVAL when the name at the end is not
+// one the DOS name mapping leads back to as it stands (longer than 8.3, a case the mapping
+// would not create, a '\' in the folder's name), so that the file could not be reached again
+// by its name; or the errno of a link that cannot be read.
+int linkTarget(std::string_view dosPath, std::string& target);
+
 }  // namespace tb::beneath

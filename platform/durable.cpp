@@ -62,16 +62,33 @@ int FolderLock::wait() {
     return ::flock(fd_.get(), LOCK_EX) == 0 ? 0 : errno;
 }
 
-std::optional<FileStamp> stampOf(int fd) {
-    struct stat st {};
-    if (::fstat(fd, &st) != 0) return std::nullopt;
+namespace {
+
+FileStamp stampFrom(const struct stat& st) {
     FileStamp stamp;
     stamp.device = st.st_dev;
     stamp.inode = st.st_ino;
     stamp.size = static_cast<std::uint64_t>(st.st_size);
     stamp.modifiedNs = nanoseconds(st.st_mtim);
+    stamp.changedNs = nanoseconds(st.st_ctim);
     stamp.mode = st.st_mode & 07777;
+    stamp.links = static_cast<std::uint64_t>(st.st_nlink);
     return stamp;
+}
+
+}  // namespace
+
+std::optional<FileStamp> stampOf(int fd) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return std::nullopt;
+    return stampFrom(st);
+}
+
+std::optional<FileStamp> stampOfPath(std::string_view dosPath) {
+    if (dosfs::isNullDevice(dosPath)) return std::nullopt;
+    struct stat st {};
+    if (::stat(dosfs::hostPath(dosPath).c_str(), &st) != 0) return std::nullopt;
+    return stampFrom(st);
 }
 
 int setMode(int fd, unsigned mode) {

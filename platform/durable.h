@@ -37,9 +37,20 @@ private:
 struct FileStamp {
     std::uint64_t device = 0, inode = 0, size = 0;
     std::int64_t modifiedNs = 0;  // modification time in nanoseconds
+    std::int64_t changedNs = 0;   // status-change time in nanoseconds: moves with every write,
+                                  // also one whose modification time was set back afterwards
     unsigned mode = 0;            // permission bits (07777)
+    std::uint64_t links = 0;      // names the file has
+    // The same file, unchanged: identity, size, modification and status-change times.
+    bool sameFileUnchanged(const FileStamp& other) const {
+        return device == other.device && inode == other.inode && size == other.size &&
+               modifiedNs == other.modifiedNs && changedNs == other.changedNs;
+    }
 };
 std::optional<FileStamp> stampOf(int fd);
+// The stamp of the file a DOS path names now (a symbolic link followed); nullopt when there is
+// none.
+std::optional<FileStamp> stampOfPath(std::string_view dosPath);
 
 // Sets the permission bits of an open file. 0 or errno.
 int setMode(int fd, unsigned mode);

@@ -12,7 +12,7 @@ target_link_libraries(tb_tbcrush_program_support PUBLIC tb_testsupport tb_engine
 tb_set_options(tb_tbcrush_program_support)
 foreach(name tbcrush_command_program_test tbcrush_update_program_test
              tbcrush_extract_program_test tbcrush_interrupt_program_test
-             tbcrush_safety_program_test)
+             tbcrush_safety_program_test tbcrush_keeping_program_test)
   tb_test(${name} SOURCES ${CMAKE_CURRENT_LIST_DIR}/${name}.cpp
           DEPS tb_tbcrush_program_support LABEL program)
   add_dependencies(${name} tbcrush test_diskettes)

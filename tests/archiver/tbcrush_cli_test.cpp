@@ -86,7 +86,7 @@ TEST(CommandLine, MoxenDefaultsAreToggledByTheCommandLine) {
 TEST(CommandLine, TakesCommandArchiveBaseDirectoryAndNames) {
     CommandLine line = parseCommandLine({"x", "arc", "c:\\out\\", "logofile", "sub/*.txt"},
                                         std::nullopt, std::nullopt);
-    EXPECT_EQ(line.command, 'X');
+    EXPECT_EQ(line.command, Command::ExtractX);
     EXPECT_FALSE(line.modifying);
     EXPECT_EQ(line.archiveName, "ARC.LIS");
     EXPECT_EQ(line.baseDirectory, "C:\\OUT\\");
@@ -106,18 +106,18 @@ TEST(CommandLine, TakesCommandArchiveBaseDirectoryAndNames) {
 TEST(CommandLine, CommandWordRules) {
     struct Case {
         std::vector<std::string> args;
-        char command;
+        Command command;
         bool modifying;
         std::optional<std::string> archive;
     } cases[] = {
-        {{}, 'L', false, std::nullopt},
-        {{"name"}, 'L', false, "NAME.LIS"},
-        {{"a", "disk01"}, 'A', true, "DISK01.LIS"},
-        {{"a", "disk01.abc"}, 'A', true, "DISK01.ABC"},
-        {{"d", "dir.x\\arc"}, 'D', true, "DIR.X\\ARC.LIS"},
-        {{"q", "arc"}, 'L', false, "Q.LIS"},  // not a letter of the table: a name
-        {{"ea", "arc"}, 'L', false, "EA.LIS"},
-        {{"U", "arc"}, 'U', true, "ARC.LIS"},
+        {{}, Command::List, false, std::nullopt},
+        {{"name"}, Command::List, false, "NAME.LIS"},
+        {{"a", "disk01"}, Command::Add, true, "DISK01.LIS"},
+        {{"a", "disk01.abc"}, Command::Add, true, "DISK01.ABC"},
+        {{"d", "dir.x\\arc"}, Command::InertD, true, "DIR.X\\ARC.LIS"},
+        {{"q", "arc"}, Command::List, false, "Q.LIS"},  // not a letter of the table: a name
+        {{"ea", "arc"}, Command::List, false, "EA.LIS"},
+        {{"U", "arc"}, Command::Update, true, "ARC.LIS"},
     };
     for (const Case& c : cases) {
         CommandLine line = parseCommandLine(c.args, std::nullopt, std::nullopt);

@@ -268,14 +268,48 @@ TEST(TbcrushPrint, ThroughThePagerWithV) {
     }
 }
 
-TEST(TbcrushPrint, AnExistingPagerFileIsError7AndLeftAlone) {
-    TempDir dir;
-    writeFile(dir / "arc.lis", storedEntry("A.TXT", "abc") + kEnd);
-    writeFile(dir / "tbcrush.tmp", "someone's");
-    RunResult r = tbcrush(dir, {"p", "-v", "arc"});
-    EXPECT_EQ(r.exitCode, 2);
-    EXPECT_EQ(r.err, "\n  : 'TBCRUSH.TMP'\n");
-    EXPECT_EQ(readFile(dir / "tbcrush.tmp"), "someone's");
+// The pager's file takes a fresh name each time: a file of the user's under the old fixed name
+// stays as it is, and the file of a run killed while its pager ran blocks no later one.
+TEST(TbcrushPrint, ThePagerFileIsFreshEachTimeAndGoesWithTheRun) {
+    TempDir bin;
+    const std::string show = "#!/bin/sh\ncat \"$1\" > seen.txt\n";
+    writeFile(bin / "showpager", show);
+    writeFile(bin / "termpager", show + "kill -TERM $PPID\n");
+    writeFile(bin / "killpager", show + "kill -KILL $PPID\n");
+    for (const char* pager : {"showpager", "termpager", "killpager"})
+        std::filesystem::permissions(bin / pager, std::filesystem::perms::owner_all);
+    const std::map<std::string, std::string> env{
+        {"PATH", bin.path().string() + ":" + std::getenv("PATH")}};
+    const std::string archive = storedEntry("A.TXT", "abc") + kEnd;
+    const std::string shown = "Extract from 'ARC.LIS'\n<<< A.TXT >>>\nabc\n";
+    struct Case {
+        const char* pager;
+        int code;                // -1: how a SIGTERM during a child ends is not the point here
+        std::size_t leftBehind;  // pager files a run leaves
+    } cases[] = {
+        {"showpager", 0, 0},
+        {"termpager", -1, 0},       // SIGTERM: the file goes all the same
+        {"killpager", 128 + 9, 1},  // SIGKILL: nothing can remove it
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        writeFile(dir / "arc.lis", archive);
+        writeFile(dir / "tbcrush.tmp", "someone's");
+        RunResult r = tbcrush(dir, {"p", "-v", "-v" + std::string(c.pager), "arc"}, "", env);
+        if (c.code >= 0) {
+            EXPECT_EQ(r.exitCode, c.code) << c.pager << ": " << r.err;
+        }
+        EXPECT_EQ(readFile(dir / "seen.txt"), shown) << c.pager;
+        std::vector<std::string> names = folderNames(dir.path());
+        EXPECT_EQ(names.size(), 3 + c.leftBehind) << c.pager;
+        // The next run is not stopped by what this one left.
+        std::filesystem::remove(dir / "seen.txt");
+        r = tbcrush(dir, {"p", "-v", "-vshowpager", "arc"}, "", env);
+        EXPECT_EQ(r.exitCode, 0) << c.pager << ": " << r.err;
+        EXPECT_EQ(readFile(dir / "seen.txt"), shown) << c.pager;
+        EXPECT_EQ(folderNames(dir.path()), names) << c.pager;
+        EXPECT_EQ(readFile(dir / "tbcrush.tmp"), "someone's") << c.pager;
+    }
 }
 
 }  // namespace

@@ -11,8 +11,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <random>
 #include <span>
+#include <sstream>
 #include <thread>
 
 #include "archiver/engine/archive_format.h"
@@ -109,20 +111,26 @@ RunResult tbcrush(const TempDir& dir, const std::vector<std::string>& args,
     return runProgram("tbcrush", args, options);
 }
 
-int startTbcrush(const TempDir& dir, const std::vector<std::string>& args, long fileSizeLimit,
-                 int input) {
-    std::string program = (binDir() / "tbcrush").string();
-    std::vector<std::string> copies = args;
-    std::vector<char*> argv{program.data()};
-    for (std::string& a : copies) argv.push_back(a.data());
+namespace {
+
+// Starts words[0] with the other words as its arguments in dir, in a session of its own,
+// without a terminal: input from the descriptor input (or /dev/null), output on /dev/null,
+// errors into the file errors (or /dev/null), TMP and MOXEN removed, under the file size limit
+// when one is given. Returns its process id.
+int startIn(const TempDir& dir, std::vector<std::string> words, int input,
+            const std::filesystem::path& errors, long fileSizeLimit) {
+    std::vector<char*> argv;
+    for (std::string& w : words) argv.push_back(w.data());
     argv.push_back(nullptr);
     pid_t pid = ::fork();
     if (pid == 0) {
         ::setsid();
         int null = ::open("/dev/null", O_RDWR);
+        int err =
+            errors.empty() ? null : ::open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         ::dup2(input >= 0 ? input : null, 0);
         ::dup2(null, 1);
-        ::dup2(null, 2);
+        ::dup2(err, 2);
         if (fileSizeLimit > 0) {
             rlimit limit{static_cast<rlim_t>(fileSizeLimit), static_cast<rlim_t>(fileSizeLimit)};
             ::setrlimit(RLIMIT_FSIZE, &limit);
@@ -130,10 +138,19 @@ int startTbcrush(const TempDir& dir, const std::vector<std::string>& args, long 
         if (::chdir(dir.path().c_str()) != 0) ::_exit(126);
         ::unsetenv("TMP");
         ::unsetenv("MOXEN");
-        ::execv(program.c_str(), argv.data());
+        ::execv(argv[0], argv.data());
         ::_exit(127);
     }
     return pid;
+}
+
+}  // namespace
+
+int startTbcrush(const TempDir& dir, const std::vector<std::string>& args, long fileSizeLimit,
+                 int input) {
+    std::vector<std::string> words{(binDir() / "tbcrush").string()};
+    words.insert(words.end(), args.begin(), args.end());
+    return startIn(dir, words, input, {}, fileSizeLimit);
 }
 
 bool hasEnded(int pid, int& code) {
@@ -167,6 +184,69 @@ std::string largeText(std::size_t size, unsigned seed) {
     }
     s.resize(size);
     return s;
+}
+
+namespace {
+
+void listInto(const std::filesystem::path& dir, const std::string& prefix, std::string& out) {
+    for (const std::string& name : folderNames(dir)) {
+        const std::filesystem::path p = dir / name;
+        if (std::filesystem::is_symlink(p)) {
+            out += prefix + name + " -> " + std::filesystem::read_symlink(p).string() + "\n";
+        } else if (std::filesystem::is_directory(p)) {
+            out += prefix + name + "/\n";
+            listInto(p, prefix + name + "/", out);
+        } else {
+            const std::string bytes = readFile(p);
+            char crc[8];
+            std::snprintf(crc, sizeof crc, "%04X", crcOf(bytes));
+            out += prefix + name + " " + std::to_string(bytes.size()) + " " + crc + "\n";
+        }
+    }
+}
+
+}  // namespace
+
+std::string folderListing(const std::filesystem::path& dir) {
+    std::string out;
+    listInto(dir, "", out);
+    return out;
+}
+
+std::string listedEntries(const TempDir& dir, const std::string& archive) {
+    RunResult r = tbcrush(dir, {"l", archive});
+    if (r.exitCode != 0) return "exit " + std::to_string(r.exitCode) + ": " + r.err;
+    std::istringstream lines(r.out);
+    std::string line, out;
+    int rules = 0;
+    while (std::getline(lines, line)) {
+        if (line.starts_with("------------")) {
+            ++rules;
+            continue;
+        }
+        if (rules != 1) continue;
+        std::istringstream words(line);
+        std::vector<std::string> w;
+        for (std::string word; words >> word;) w.push_back(word);
+        if (w.size() >= 9) out += w[0] + " " + w[1] + " " + w.back() + "\n";
+    }
+    return out;
+}
+
+int startUnderStrace(const TempDir& dir, const std::vector<std::string>& straceOptions,
+                     const std::vector<std::string>& args, const std::filesystem::path& trace,
+                     const std::filesystem::path& errors) {
+    const std::string strace = "/usr/bin/strace";
+    RunOptions options;
+    options.cwd = dir.path();
+    if (!std::filesystem::exists(strace) ||
+        runProgram(strace, {"-o", "/dev/null", "true"}, options).exitCode != 0)
+        return -1;
+    std::vector<std::string> all{strace, "-o", trace.string()};
+    all.insert(all.end(), straceOptions.begin(), straceOptions.end());
+    all.push_back((binDir() / "tbcrush").string());
+    all.insert(all.end(), args.begin(), args.end());
+    return startIn(dir, all, -1, errors, 0);
 }
 
 }  // namespace tb::testing

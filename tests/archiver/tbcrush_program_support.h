@@ -57,4 +57,20 @@ bool hasEnded(int pid, int& code);
 // Text-like bytes made from a fixed seed, that pack slowly enough to be interrupted.
 std::string largeText(std::size_t size, unsigned seed = 42);
 
+// What a folder holds, one line per entry in name order, sub-folders walked ("sub/name"): a
+// file as "name size crc" (its CRC-16 in hex), a folder as "name/", a symbolic link as
+// "name -> target".
+std::string folderListing(const std::filesystem::path& dir);
+// The entries of an archive in dir as `tbcrush l` lists them, one "NAME size crc" line each
+// (the CRC as listed), or the listing's exit code and error when it fails.
+std::string listedEntries(const TempDir& dir, const std::string& archive);
+
+// Starts build/bin/tbcrush with args in dir under strace with straceOptions (the trace going
+// to trace, which is waited for), tbcrush's standard error into errors, TMP and MOXEN
+// removed; returns strace's process id (its exit code is tbcrush's), or -1 when strace is
+// missing or cannot trace here.
+int startUnderStrace(const TempDir& dir, const std::vector<std::string>& straceOptions,
+                     const std::vector<std::string>& args, const std::filesystem::path& trace,
+                     const std::filesystem::path& errors);
+
 }  // namespace tb::testing

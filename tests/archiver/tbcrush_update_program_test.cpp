@@ -200,7 +200,10 @@ TEST(TbcrushUpdate, AWorkFileLeftByAKilledRunIsReportedAndRemoved) {
     writeFile(dir / "f", "f");
     ASSERT_EQ(tbcrush(dir, {"a", "arc", "f"}).exitCode, 0);
     writeFile(dir / "g", "g");
-    writeFile(dir / "moxen.)2(", "half an archive");
+    // The beginning of a killed run's new archive: its first header, not yet completed.
+    std::string partial = entryHeader("-lh5-", "G", 0, 100000, 0) + std::string(4000, 'z');
+    partial[1] = 0;
+    writeFile(dir / "moxen.)2(", partial);
     RunResult r = tbcrush(dir, {"a", "arc", "g"});
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_TRUE(r.err.starts_with("Leftover work file removed : 'moxen.)2('\n")) << r.err;

@@ -9,7 +9,7 @@ namespace {
 TEST(CloneCommands, ForGameLisKeepTheFieldWithItsBlanks) {
     const CloneCommands c = cloneCommands(" GAME.LIS    ");
     EXPECT_EQ(c.extractNotes, "tbcrush x   game.lis      logofile");
-    EXPECT_EQ(c.extractAll, "tbcrush x   game.lis    ");
+    EXPECT_EQ(c.extractImage, "tbcrush x   game.lis      game.img");
     EXPECT_EQ(c.write, "tbimage   game.lis    ");
 }
 
@@ -42,22 +42,22 @@ TEST(CloneCommands, NamesThatCouldBeMisreadStayTheFileListed) {
     // ".lis" from tbcrush and be a drive letter for tbimage when it has one character.
     struct Case {
         const char* field;
-        std::string notes, all, write;
+        std::string notes, image, write;
     };
     const Case cases[] = {
-        {" -GAME.LIS   ", "tbcrush x   ./-game.lis   logofile", "tbcrush x   ./-game.lis ",
-         "tbimage   -game.lis   "},
-        {" A           ", "tbcrush x   a.            logofile", "tbcrush x   a.          ",
+        {" -GAME.LIS   ", "tbcrush x   ./-game.lis   logofile",
+         "tbcrush x   ./-game.lis   ?game.img", "tbimage   -game.lis   "},
+        {" A           ", "tbcrush x   a.            logofile", "tbcrush x   a.            a.img",
          "tbimage   a.          "},
-        {" -X          ", "tbcrush x   ./-x.         logofile", "tbcrush x   ./-x.       ",
+        {" -X          ", "tbcrush x   ./-x.         logofile", "tbcrush x   ./-x.         ?x.img",
          "tbimage   -x.         "},
-        {" ABCDEFGH.LIS", "tbcrush x   abcdefgh.lis  logofile", "tbcrush x   abcdefgh.lis",
-         "tbimage   abcdefgh.lis"},
+        {" ABCDEFGH.LIS", "tbcrush x   abcdefgh.lis  logofile",
+         "tbcrush x   abcdefgh.lis  abcdefgh.img", "tbimage   abcdefgh.lis"},
     };
     for (const Case& c : cases) {
         const CloneCommands commands = cloneCommands(c.field);
         EXPECT_EQ(commands.extractNotes, c.notes);
-        EXPECT_EQ(commands.extractAll, c.all);
+        EXPECT_EQ(commands.extractImage, c.image);
         EXPECT_EQ(commands.write, c.write);
     }
 }

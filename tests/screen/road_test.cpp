@@ -271,7 +271,8 @@ TEST_F(RoadTest, ANewUsersFirstHour) {
         } else if (check("File To Disk: Y, the image extracted, the copies prompt")) {
             expectStorage({"filebakk", "games.lis", "logofile", "mydisk.img", "mydisk.lis"});
             EXPECT_TRUE(readFile(storage() / "mydisk.img") == letters);
-            EXPECT_EQ(newChildren(), (std::vector<std::string>{"tbcrush [x] [mydisk.lis] -> 0"}));
+            EXPECT_EQ(newChildren(),
+                      (std::vector<std::string>{"tbcrush [x] [mydisk.lis] [mydisk.img] -> 0"}));
         } else if (check("File To Disk: Enter, the second copy written: tbclone's list")) {
             EXPECT_TRUE(readFile(driveB()) == letters) << "the second copy differs";
             expectStorage({"filebakk", "games.lis", "mydisk.lis"});

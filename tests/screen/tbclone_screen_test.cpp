@@ -2,6 +2,8 @@
 // tbcrush and tbimage as its children and virtual diskettes as the drives.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <string>
@@ -161,6 +163,19 @@ TEST(TbcloneScreen, YWritesTwoCopiesThatEqualTheStoredImage) {
     EXPECT_EQ(session.waitForExit(), 0);
 }
 
+// Picks the one archive listed (its notes begin "Game disk"), answers Y, and waits for text.
+::testing::AssertionResult pickAndAnswerY(ScreenSession& session, const std::string& text) {
+    if (!session.waitForText("1/1"))
+        return ::testing::AssertionFailure() << session.capture().text();
+    session.sendKey("Enter");
+    if (!session.waitForText("Game disk"))
+        return ::testing::AssertionFailure() << session.capture().text();
+    session.sendKey("y");
+    if (!session.waitForText(text))
+        return ::testing::AssertionFailure() << session.capture().text();
+    return ::testing::AssertionSuccess();
+}
+
 // A disk image of the user's under the name of the stored one would be written in its place
 // (the extraction keeps a newer file) and then deleted: the pick says so and touches nothing.
 TEST(TbcloneScreen, AnImageOfTheUsersUnderTheStoredNameIsNeitherWrittenNorDeleted) {
@@ -172,11 +187,7 @@ TEST(TbcloneScreen, AnImageOfTheUsersUnderTheStoredNameIsNeitherWrittenNorDelete
     LaunchOptions options = s.options();
     options.env["TARNBOX_TIME_SCALE"] = "1";  // the message stays for its two seconds
     ScreenSession session(options);
-    ASSERT_TRUE(session.waitForText("1/1")) << session.capture().text();
-    session.sendKey("Enter");
-    ASSERT_TRUE(session.waitForText("Game disk")) << session.capture().text();
-    session.sendKey("y");
-    ASSERT_TRUE(session.waitForText("is in the way")) << session.capture().text();
+    ASSERT_TRUE(pickAndAnswerY(session, "is in the way"));
     const Screen scr = session.capture();
     EXPECT_EQ(scr.text(25, 1, 50), " GAME.IMG is in the way: move it, then pick again ");
     EXPECT_FALSE(scr.contains("How many copies:"));
@@ -204,6 +215,86 @@ TEST(TbcloneScreen, ArchiveWithoutNotesSaysSoAndLettersInTheCopiesRunNothing) {
     session.sendKey("Enter");
     ASSERT_TRUE(session.waitForText("Last Checked Data")) << session.capture().text();
     EXPECT_EQ(folderNames(s.dir.path()), (std::vector<std::string>{"bare.lis"}));
+    EXPECT_FALSE(fs::exists(s.drives / "drive-a.img"));  // tbimage never ran
+    session.sendKey("Escape");
+    EXPECT_EQ(session.waitForExit(), 0);
+}
+
+// An archive (made in a folder of its own) of the given files, each with its modification time.
+void makeArchiveOf(const fs::path& storage, const std::string& archive,
+                   const std::vector<std::pair<std::string, std::string>>& files,
+                   fs::file_time_type when) {
+    TempDir work;
+    auto word = [](const std::string& name) { return name[0] == '-' ? "./" + name : name; };
+    std::vector<std::string> args{"a", word(archive)};
+    for (const auto& [name, bytes] : files) {
+        writeFile(work / name, bytes);
+        fs::last_write_time(work / name, when);
+        args.push_back(word(name));
+    }
+    testing::RunOptions options;
+    options.cwd = work.path();
+    const testing::RunResult r = testing::runProgram("tbcrush", args, options);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    fs::copy_file(work / archive, storage / archive);
+}
+
+// An archive copied in from elsewhere may hold more than a stored diskette: on Y only its
+// image comes out, so the parked notes (backfile) and the other stored diskettes stay as they
+// are, however much newer the archive's entries of those names are.
+TEST(TbcloneScreen, YExtractsOnlyTheImageOfThePickedArchive) {
+    for (const std::string base : {"game", "-game"}) {
+        Storage s;
+        const fs::file_time_type old = fs::file_time_type::clock::now() - std::chrono::hours(48);
+        writeFile(s.dir / "backfile", "the user's parked notes\r\n");
+        fs::last_write_time(s.dir / "backfile", old);
+        writeFile(s.dir / "other.lis", "another stored diskette");
+        fs::last_write_time(s.dir / "other.lis", old);
+        makeArchiveOf(s.dir.path(), base + ".lis",
+                      {{base + ".img", testing::diskImage(8)},
+                       {"logofile", kGameNotes},
+                       {"backfile", "foreign notes\r\n"},
+                       {"other.lis", "a foreign archive"},
+                       {"stray.txt", "left behind"}},
+                      fs::file_time_type::clock::now());
+        const std::string archive = readFile(s.dir / (base + ".lis"));
+        ScreenSession session(s.options());
+        ASSERT_TRUE(session.waitForText("1/2")) << base << session.capture().text();
+        session.sendKey("Enter");
+        ASSERT_TRUE(session.waitForText("Game disk")) << base << session.capture().text();
+        session.sendKey("y");
+        ASSERT_TRUE(session.waitForText("How many copies:")) << base << session.capture().text();
+        EXPECT_TRUE(readFile(s.dir / (base + ".img")) == testing::diskImage(8)) << base;
+        session.sendText("x");  // a letter: nothing is written
+        session.sendKey("Enter");
+        ASSERT_TRUE(session.waitForText("Last Checked Data")) << base << session.capture().text();
+        std::vector<std::string> kept{"backfile", base + ".lis", "other.lis"};
+        std::sort(kept.begin(), kept.end());
+        EXPECT_EQ(folderNames(s.dir.path()), kept) << base;
+        EXPECT_EQ(readFile(s.dir / "backfile"), "the user's parked notes\r\n") << base;
+        EXPECT_EQ(readFile(s.dir / "other.lis"), "another stored diskette") << base;
+        EXPECT_TRUE(readFile(s.dir / (base + ".lis")) == archive) << base;
+        session.sendKey("Escape");
+        EXPECT_EQ(session.waitForExit(), 0) << base;
+    }
+}
+
+TEST(TbcloneScreen, AnArchiveWithoutItsImageSaysSoAndTouchesNothing) {
+    Storage s;
+    makeArchiveOf(s.dir.path(), "game.lis",
+                  {{"logofile", kGameNotes}, {"other.img", "another diskette's image"}},
+                  fs::file_time_type::clock::now());
+    writeFile(s.dir / "backup.img", "the user's own image");
+    LaunchOptions options = s.options();
+    options.env["TARNBOX_TIME_SCALE"] = "1";  // the message stays for its two seconds
+    ScreenSession session(options);
+    ASSERT_TRUE(pickAndAnswerY(session, "is not in this archive"));
+    const Screen scr = session.capture();
+    EXPECT_EQ(scr.text(25, 1, 50), " GAME.IMG is not in this archive: nothing to copy ");
+    EXPECT_FALSE(scr.contains("How many copies:"));
+    ASSERT_TRUE(session.waitForText("Last Checked Data")) << session.capture().text();
+    EXPECT_EQ(folderNames(s.dir.path()), (std::vector<std::string>{"backup.img", "game.lis"}));
+    EXPECT_EQ(readFile(s.dir / "backup.img"), "the user's own image");
     EXPECT_FALSE(fs::exists(s.drives / "drive-a.img"));  // tbimage never ran
     session.sendKey("Escape");
     EXPECT_EQ(session.waitForExit(), 0);
