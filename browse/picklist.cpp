@@ -17,6 +17,9 @@ constexpr std::uint8_t kDoubleTopLeft = 0xC9, kDoubleTopRight = 0xBB, kDoubleBot
 constexpr std::uint8_t kSingleTopLeft = 0xDA, kSingleTopRight = 0xBF, kSingleBottomLeft = 0xC0,
                        kSingleBottomRight = 0xD9, kSingleHorizontal = 0xC4, kSingleVertical = 0xB3;
 
+// The kit counts lists and entries in ints, as its callers do; the containers take size_t.
+std::size_t index(int n) { return static_cast<std::size_t>(n); }
+
 bool onScreen(int x, int y) {
     return x >= 1 && x <= Console::kColumns && y >= 1 && y <= Console::kRows;
 }
@@ -168,9 +171,9 @@ void PickKit::writeText(int column, int row, std::string_view text, int backgrou
 }
 
 PickKit::List* PickKit::find(ListHandle list) {
-    if (list < 0 || static_cast<std::size_t>(list) >= lists_.size() || !lists_[list])
+    if (list < 0 || static_cast<std::size_t>(list) >= lists_.size() || !lists_[index(list)])
         return nullptr;
-    return &*lists_[list];
+    return &*lists_[index(list)];
 }
 
 const PickKit::List* PickKit::find(ListHandle list) const {
@@ -260,7 +263,7 @@ void PickKit::setCurrent(ListHandle list, int n) {
 std::string PickKit::entryText(ListHandle list, int n) const {
     const List* l = find(list);
     if (!l || n < 1 || n > static_cast<int>(l->entries.size())) return {};
-    return l->entries[n - 1].text;
+    return l->entries[index(n - 1)].text;
 }
 
 void PickKit::markAll(ListHandle list) {
@@ -275,11 +278,12 @@ void PickKit::unmarkAll(ListHandle list) {
 
 bool PickKit::marked(ListHandle list, int n) const {
     const List* l = find(list);
-    return l && n >= 1 && n <= static_cast<int>(l->entries.size()) && l->entries[n - 1].marked;
+    return l && n >= 1 && n <= static_cast<int>(l->entries.size()) &&
+           l->entries[index(n - 1)].marked;
 }
 
 void PickKit::deleteList(ListHandle list) {
-    if (find(list)) lists_[list].reset();
+    if (find(list)) lists_[index(list)].reset();
 }
 
 void PickKit::setCounter(int column, int row, int width) {
@@ -371,7 +375,7 @@ void PickKit::drawEntries(List& l, int column, int row, int rows) {
                     normal);
             continue;
         }
-        const Entry& e = l.entries[n - 1];
+        const Entry& e = l.entries[index(n - 1)];
         Shown s = shownOf(e);
         s.text.resize(static_cast<std::size_t>(l.shownWidth), ' ');
         const bool isCurrent = n == l.current;
@@ -381,7 +385,7 @@ void PickKit::drawEntries(List& l, int column, int row, int rows) {
         const std::uint8_t attr = makeAttribute(fg, bg);
         putText(c, x0, y0 + i, s.text, attr);
         if (hotKeys_ && s.hotKey >= 0 && s.hotKey < l.shownWidth)
-            putCell(c, x0 + s.hotKey, y0 + i, static_cast<std::uint8_t>(s.text[s.hotKey]),
+            putCell(c, x0 + s.hotKey, y0 + i, static_cast<std::uint8_t>(s.text[index(s.hotKey)]),
                     makeAttribute(kHotKeyForeground, bg));
     }
 }
@@ -390,7 +394,7 @@ int PickKit::hotKeyEntry(const List& l, int key) const {
     const int total = static_cast<int>(l.entries.size());
     for (int step = 1; step <= total; ++step) {
         const int n = (l.current - 1 + step) % total + 1;
-        const std::string& text = l.entries[n - 1].text;
+        const std::string& text = l.entries[index(n - 1)].text;
         const std::size_t m = text.find(marker_);
         if (m != std::string::npos && m + 1 < text.size() &&
             asciiUpper(int{static_cast<unsigned char>(text[m + 1])}) == asciiUpper(key))

@@ -30,7 +30,8 @@ bool typedEsc(std::string_view cleaned, int typed) {
 
 bool unsafeForCommandLine(std::string_view name) {
     if (!name.empty() && name.front() == '-') return true;  // would read as a switch word
-    for (unsigned char c : name) {
+    for (const char ch : name) {
+        const auto c = static_cast<unsigned char>(ch);
         if (c == '\\' || isControl(c)) return true;  // a path separator, or unprintable
     }
     return false;

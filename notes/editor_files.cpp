@@ -290,7 +290,8 @@ void Editor::drawFlags() {
     if (shownFlags_ == flags_) return;
     Console& con = terminal_.console();
     for (int i = 0; i < kFlagCount; ++i) {
-        const Cell cell{static_cast<std::uint8_t>(flags_[i] ? kFlagLetters[i] : '.'),
+        const auto at = static_cast<std::size_t>(i);
+        const Cell cell{static_cast<std::uint8_t>(flags_[at] ? kFlagLetters[at] : '.'),
                         makeAttribute(0, kFrameColour)};
         con.setCell(con.window().left + kFlagsColumn - 1 + i, con.window().top + statusRow() - 1,
                     cell);

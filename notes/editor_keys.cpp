@@ -265,7 +265,7 @@ void Editor::newLine() {
     const int at = cursorPos_;
     if (!shiftText(at, at + 1)) return;
     gotoColumn(1);
-    store_.bytes[at] = 0;
+    store_.byte(at) = 0;
     ++store_.lastLine;
     lineDown();
 }
@@ -291,7 +291,7 @@ void Editor::deleteLeft() {
 }
 
 void Editor::deleteAtCursor() {
-    if (store_.bytes[cursorPos_] == 0) {
+    if (store_.byte(cursorPos_) == 0) {
         joinLines(cursorPos_);
     } else {
         deleteRange(cursorPos_, cursorPos_ + 1);
@@ -317,7 +317,7 @@ void Editor::deleteWord() {
 }
 
 void Editor::deleteToLineEnd() {
-    if (store_.bytes[cursorPos_] == 0) {
+    if (store_.byte(cursorPos_) == 0) {
         joinLines(cursorPos_);
         return;
     }

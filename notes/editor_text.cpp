@@ -36,11 +36,11 @@ void Editor::setText(std::string_view lines) {
     int end = 1;
     for (char c : lines) {
         if (end >= kMaxEnd) break;
-        store_.bytes[end++] = c == '\n' ? 0 : static_cast<std::uint8_t>(c);
+        store_.byte(end++) = c == '\n' ? 0 : static_cast<std::uint8_t>(c);
         if (c == '\n') ++store_.lastLine;
     }
     store_.end = end;
-    store_.bytes[end] = 0;
+    store_.byte(end) = 0;
     lineStart_ = lineIndex_ = screenRow_ = 0;
     column_ = screenColumn_ = 1;
     mark_ = 1;
@@ -66,7 +66,7 @@ void Editor::lineUp() {
     --lineIndex_;
     do {
         --lineStart_;
-    } while (lineStart_ > 0 && store_.bytes[lineStart_] != 0);
+    } while (lineStart_ > 0 && store_.byte(lineStart_) != 0);
     --screenRow_;
 }
 
@@ -107,7 +107,7 @@ void Editor::gotoLine(int n) {
 
 void Editor::gotoPosition(int p) {
     int before = p - 1;  // the zero byte that starts p's line
-    while (before > 0 && store_.bytes[before] != 0) --before;
+    while (before > 0 && store_.byte(before) != 0) --before;
     while (lineStart_ > before && lineIndex_ > 0) lineUp();
     while (lineStart_ < before && lineIndex_ < store_.lastLine) lineDown();
     gotoColumn(p - lineStart_);

@@ -86,7 +86,7 @@ void Editor::replace(Scope scope) {
 }
 
 void Editor::setMark() {
-    if (store_.bytes[cursorPos_] == 0) {
+    if (store_.byte(cursorPos_) == 0) {
         showMessage("Invalid Pos.");
         return;
     }

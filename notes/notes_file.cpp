@@ -218,7 +218,7 @@ int TempNotesFile::create(const std::string& folder) {
         }
         if (fd != -EEXIST) return -fd;
         // The next name, the last letter changing fastest; the dot at place 4 stays.
-        int place = 7;
+        std::size_t place = 7;
         while (place >= 2) {
             if (place == 4) {
                 --place;

@@ -8,6 +8,7 @@
 // of zero bytes between byte 1 and end.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -25,6 +26,10 @@ struct TextStore {
     int end = 1;
     int lastLine = 0;
 
+    // The byte at a position of the text (0 to kMaxEnd), which the editor counts in ints.
+    std::uint8_t& byte(int pos) { return bytes[static_cast<std::size_t>(pos)]; }
+    std::uint8_t byte(int pos) const { return bytes[static_cast<std::size_t>(pos)]; }
+
     void clear() {
         bytes[0] = 0;
         bytes[1] = 0;
@@ -33,7 +38,8 @@ struct TextStore {
     }
     // The zero byte that ends the line whose preceding zero byte is at lineStart.
     int lineEnd(int lineStart) const {
-        const void* zero = std::memchr(&bytes[lineStart + 1], 0, end - lineStart);
+        const void* zero =
+            std::memchr(bytes.data() + lineStart + 1, 0, static_cast<std::size_t>(end - lineStart));
         return static_cast<int>(static_cast<const std::uint8_t*>(zero) - bytes.data());
     }
     int lineLength(int lineStart) const { return lineEnd(lineStart) - lineStart - 1; }

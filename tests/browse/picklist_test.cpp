@@ -13,7 +13,8 @@ namespace tb::browse {
 namespace {
 
 std::string row(const Terminal& t, int y, int from, int to) {
-    return t.console().rowText(y).substr(from - 1, to - from + 1);
+    return t.console().rowText(y).substr(static_cast<std::size_t>(from - 1),
+                                         static_cast<std::size_t>(to - from + 1));
 }
 
 TEST(PickKit, WindowCentresTitleAndFooterAndRestoresWhatItCoveredWithItsShadow) {

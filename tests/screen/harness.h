@@ -97,9 +97,9 @@ private:
 };
 
 struct LaunchOptions {
-    LaunchOptions(std::string program, std::filesystem::path cwd,
-                  std::vector<std::string> args = {})
-        : program(std::move(program)), args(std::move(args)), cwd(std::move(cwd)) {}
+    LaunchOptions(std::string programName, std::filesystem::path folder,
+                  std::vector<std::string> arguments = {})
+        : program(std::move(programName)), args(std::move(arguments)), cwd(std::move(folder)) {}
 
     // A path, or a bare name looked up in build/bin and then build/tests.
     std::string program;

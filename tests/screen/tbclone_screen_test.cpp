@@ -149,8 +149,8 @@ TEST(TbcloneScreen, YWritesTwoCopiesThatEqualTheStoredImage) {
     ASSERT_TRUE(session.waitForText("Copy Complete!", std::chrono::seconds(20)))
         << session.capture().text();
     ASSERT_TRUE(session.waitFor(
-        [](const Screen& scr) {
-            return scr.contains("Insert a Disk") && !scr.contains("Copy Complete!");
+        [](const Screen& now) {
+            return now.contains("Insert a Disk") && !now.contains("Copy Complete!");
         },
         std::chrono::seconds(20)))
         << session.capture().text();

@@ -79,7 +79,7 @@ TEST(TbnotesScreen, TheSplitWindow) {
     EXPECT_EQ(scr.text(15, 2, 6), "lower");
     s.sendKey("C-q");
     s.sendText("w");
-    ASSERT_TRUE(s.waitFor([](const Screen& scr) { return scr.text(13, 2, 6) == "     "; }))
+    ASSERT_TRUE(s.waitFor([](const Screen& now) { return now.text(13, 2, 6) == "     "; }))
         << s.capture().text();
     EXPECT_EQ(s.capture().text(4, 2, 6), "lower");
     s.sendKey("Escape");

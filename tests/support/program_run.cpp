@@ -76,7 +76,8 @@ RunResult runProgram(const std::string& program, const std::vector<std::string>&
     pid_t pid = ::fork();
     if (pid < 0) throw std::runtime_error("fork failed");
     if (pid == 0) {
-        ::setsid();  // no controlling terminal: the programs see none
+        ::setsid();                  // no controlling terminal: the programs see none
+        ::signal(SIGPIPE, SIG_DFL);  // as a program started from a shell has it
         ::dup2(in[0], 0);
         ::dup2(out[1], 1);
         ::dup2(err[1], 2);
@@ -96,13 +97,16 @@ RunResult runProgram(const std::string& program, const std::vector<std::string>&
         inFd = -1;
     } else {
         ::fcntl(inFd, F_SETFL, O_NONBLOCK);
+        // A program that ends before it has read all of its input makes the write fail with
+        // EPIPE, which ends the feeding; without this the signal would end the test process.
+        ::signal(SIGPIPE, SIG_IGN);
     }
     RunResult result;
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(options.timeoutSeconds);
     bool outOpen = true, errOpen = true;
     while (outOpen || errOpen) {
         pollfd fds[3];
-        int n = 0;
+        nfds_t n = 0;
         if (outOpen) fds[n++] = {out[0], POLLIN, 0};
         if (errOpen) fds[n++] = {err[0], POLLIN, 0};
         if (inFd >= 0) fds[n++] = {inFd, POLLOUT, 0};
@@ -112,7 +116,7 @@ RunResult runProgram(const std::string& program, const std::vector<std::string>&
             break;
         }
         if (r <= 0) continue;
-        for (int i = 0; i < n; ++i) {
+        for (nfds_t i = 0; i < n; ++i) {
             if (!fds[i].revents) continue;
             if (fds[i].fd == inFd) {
                 ssize_t w =

@@ -41,7 +41,7 @@ public:
 
     // Appends keys to the script: text with '\n' as Enter, or one key.
     void type(std::string_view text) {
-        for (unsigned char c : text) pushKey(c == '\n' ? kEnter : c);
+        for (const char c : text) pushKey(c == '\n' ? kEnter : static_cast<unsigned char>(c));
     }
     void press(int key) { pushKey(key); }
     bool scriptDone() const { return !keysLeft(); }
