@@ -35,20 +35,30 @@ struct CaptureRequest {
 int runCapture(Terminal& t, DisketteDrive& drive, const CaptureRequest& request,
                const CommandRunner& runCommand);
 
+enum class Verify { On, Off };
+
 struct RestoreRequest {
     std::string archiveName;  // its image is "<name up to the first dot>.img"
     int drive = 0;
     int copies = 0;  // 0 or less: no copy
+    // On: every track side is read back after it is written and compared with the image.
+    Verify verify = Verify::On;
 };
+
+// Off when the environment's TARNBOX_VERIFY is "off" (any case), else On.
+Verify verifyFromEnvironment();
 
 // Restore: for each copy, the panel, a target diskette large enough for the image's geometry,
 // and one pass writing every track side (restarted from track 0 after a write-protected or
-// missing diskette and Enter). A copy whose image has no geometry (larger than 1,763,328
-// bytes, and not of the 2.88 MB size) or whose name does not begin with a letter is reported
-// as not made. The image is deleted at the end. The message of a failure that ends the run
-// stays shown for the 2-second pause. Returns 3 when all copies are done or given up; 1
-// refused, stopped, the image missing, an illegal geometry or a failed reset; 2 reading the
-// image failed; 254 the 18th failed track side of a copy (image deleted).
+// missing diskette and Enter). With Verify::On each side written is read back at once; a read
+// that fails or differs counts as a failed write of that side (its status shown, 0x10 for
+// sectors that differ; 0x80 when the diskette is gone, which restarts the pass as for a write). A
+// copy whose image has no geometry (larger than 1,763,328 bytes, and not of the 2.88 MB size) or
+// whose name does not begin with a letter is reported as not made. The image is deleted at the end.
+// The message of a failure that ends the run stays shown for the 2-second pause. Returns 3 when all
+// copies are done or given up; 1 refused, stopped, the image missing, an illegal geometry or a
+// failed reset; 2 reading the image failed; 254 the 18th failed track side of a copy (image
+// deleted).
 int runRestore(Terminal& t, DisketteDrive& drive, const RestoreRequest& request);
 
 }  // namespace tb::diskimage

@@ -1,7 +1,7 @@
 // Diskette drives on real devices: a Linux floppy device driven by raw controller commands
 // (FDRAWCMD), falling back to plain reads and writes in the geometry the driver found
 // (FDGETPRM) where the kernel was built without raw commands, and any other block device (a
-// USB floppy drive) by LBA.
+// USB floppy drive) by LBA. Plain transfers go past the page cache (O_DIRECT).
 #include <fcntl.h>
 #include <linux/fd.h>
 #include <linux/fs.h>
@@ -21,80 +21,6 @@
 namespace tb::diskette_detail {
 
 namespace {
-
-// ---------------------------------------------------------------------------------------------
-// Any block device: the medium's capacity names its format.
-class BlockDiskette : public TransferDrive {
-public:
-    explicit BlockDiskette(std::string path) : path_(std::move(path)) {}
-    ~BlockDiskette() override { closeDevice(); }
-
-    std::uint8_t reset() override {
-        closeDevice();
-        openError_ = 0;
-        readOnly_ = false;
-        fd_ = ::open(path_.c_str(), O_RDWR | O_CLOEXEC);
-        if (fd_ < 0 && (errno == EROFS || errno == EACCES)) {
-            readOnly_ = true;
-            fd_ = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
-        }
-        if (fd_ < 0) {
-            openError_ = errno;
-            // No medium is a drive that is there but empty: the reset itself works.
-            return openError_ == ENOMEDIUM ? diskstatus::Ok
-                                           : statusForErrno(openError_, Transfer::Read);
-        }
-        int ro = 0;
-        if (::ioctl(fd_, BLKROGET, &ro) == 0 && ro) readOnly_ = true;
-        std::uint64_t bytes = 0;
-        format_.reset();
-        if (::ioctl(fd_, BLKGETSIZE64, &bytes) == 0) {
-            // A capacity of nothing is a device without a medium that still opens (a loop
-            // device with no file behind it, some card readers): no diskette, not an
-            // unformatted one.
-            if (bytes == 0) {
-                closeDevice();
-                openError_ = ENOMEDIUM;
-                return diskstatus::Ok;
-            }
-            format_ = formatForSize(bytes);
-        }
-        return diskstatus::Ok;
-    }
-
-private:
-    void closeDevice() {
-        if (fd_ >= 0) ::close(fd_);
-        fd_ = -1;
-    }
-
-    std::uint8_t transfer(Transfer kind, int track, int head, int sector, int count,
-                          std::uint8_t* data, std::size_t size) override {
-        if (!bufferFits(kind, count, size)) return diskstatus::InvalidCommand;
-        if (fd_ < 0) {
-            std::uint8_t status = reset();
-            if (fd_ < 0) return status != diskstatus::Ok ? status : diskstatus::NotReady;
-        }
-        if (!format_) return diskstatus::MediaUnknown;
-        if (!transferFits(*format_, track, head, sector, count)) return diskstatus::SectorNotFound;
-        std::uint8_t status =
-            kind == Transfer::Write && readOnly_
-                ? diskstatus::WriteProtected
-                : transferAt(fd_, kind, *sectorOffset(*format_, track, head, sector), data,
-                             static_cast<std::size_t>(count) * kSectorBytes, Sync::Yes);
-        // A diskette that cannot be written or is gone is let go of: the user changes it at
-        // the prompt that follows, and the next transfer opens the device again, so that the
-        // kernel looks at the new medium (its capacity and write protection) without a reset.
-        if (status == diskstatus::WriteProtected || status == diskstatus::NotReady) closeDevice();
-        return status;
-    }
-
-    std::string path_;
-    int fd_ = -1;
-    int openError_ = 0;
-    bool readOnly_ = false;
-    std::optional<MediumFormat> format_;
-};
 
 // Reads or writes whole sectors between the open device (O_DIRECT) and `data`, through a
 // buffer aligned as direct transfers need. Past the page cache, each transfer asks the driver
@@ -126,6 +52,110 @@ std::uint8_t directTransferAt(int fd, Transfer kind, std::uint64_t offset, std::
     if (kind == Transfer::Read) std::memcpy(data, buffer.get(), bytes);
     return diskstatus::Ok;
 }
+
+// ---------------------------------------------------------------------------------------------
+// Any block device: the medium's capacity names its format.
+class BlockDiskette : public TransferDrive {
+public:
+    explicit BlockDiskette(std::string path) : path_(std::move(path)) {}
+    ~BlockDiskette() override { closeDevice(); }
+
+    std::uint8_t reset() override {
+        closeDevice();
+        openError_ = 0;
+        readOnly_ = false;
+        // Direct transfers where the device takes them (see directTransferAt): a read then
+        // asks the medium, never the page cache, so a write read back is checked against what
+        // the medium kept, and a damaged sector fails only the reads that include it.
+        direct_ = true;
+        fd_ = openDevice(O_RDWR);
+        if (fd_ < 0 && (errno == EROFS || errno == EACCES)) {
+            readOnly_ = true;
+            fd_ = openDevice(O_RDONLY);
+        }
+        if (fd_ < 0) {
+            openError_ = errno;
+            // No medium is a drive that is there but empty: the reset itself works.
+            return openError_ == ENOMEDIUM ? diskstatus::Ok
+                                           : statusForErrno(openError_, Transfer::Read);
+        }
+        int ro = 0;
+        if (::ioctl(fd_, BLKROGET, &ro) == 0 && ro) readOnly_ = true;
+        std::uint64_t bytes = 0;
+        format_.reset();
+        if (::ioctl(fd_, BLKGETSIZE64, &bytes) == 0) {
+            // A capacity of nothing is a device without a medium that still opens (a loop
+            // device with no file behind it, some card readers): no diskette, not an
+            // unformatted one.
+            if (bytes == 0) {
+                closeDevice();
+                openError_ = ENOMEDIUM;
+                return diskstatus::Ok;
+            }
+            format_ = formatForSize(bytes);
+        }
+        return diskstatus::Ok;
+    }
+
+private:
+    void closeDevice() {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = -1;
+    }
+
+    // Opens the device with O_DIRECT, or without it where the device refuses it (EINVAL).
+    int openDevice(int access) {
+        int fd = ::open(path_.c_str(), access | O_DIRECT | O_CLOEXEC);
+        if (fd < 0 && errno == EINVAL) {
+            direct_ = false;
+            fd = ::open(path_.c_str(), access | O_CLOEXEC);
+        }
+        return fd;
+    }
+
+    std::uint8_t moveBytes(Transfer kind, std::uint64_t offset, std::uint8_t* data,
+                           std::size_t bytes) {
+        if (direct_) {
+            std::uint8_t status = directTransferAt(fd_, kind, offset, data, bytes);
+            if (status == diskstatus::Ok && kind == Transfer::Write && ::fdatasync(fd_) != 0)
+                return statusForErrno(errno, kind);
+            return status;
+        }
+        // Through the page cache: what it holds of these sectors is dropped first (written
+        // data are on the medium already, each write being synced), so the read asks the medium.
+        if (kind != Transfer::Write)
+            ::posix_fadvise(fd_, static_cast<off_t>(offset), static_cast<off_t>(bytes),
+                            POSIX_FADV_DONTNEED);
+        return transferAt(fd_, kind, offset, data, bytes, Sync::Yes);
+    }
+
+    std::uint8_t transfer(Transfer kind, int track, int head, int sector, int count,
+                          std::uint8_t* data, std::size_t size) override {
+        if (!bufferFits(kind, count, size)) return diskstatus::InvalidCommand;
+        if (fd_ < 0) {
+            std::uint8_t status = reset();
+            if (fd_ < 0) return status != diskstatus::Ok ? status : diskstatus::NotReady;
+        }
+        if (!format_) return diskstatus::MediaUnknown;
+        if (!transferFits(*format_, track, head, sector, count)) return diskstatus::SectorNotFound;
+        std::uint8_t status = kind == Transfer::Write && readOnly_
+                                  ? diskstatus::WriteProtected
+                                  : moveBytes(kind, *sectorOffset(*format_, track, head, sector),
+                                              data, static_cast<std::size_t>(count) * kSectorBytes);
+        // A diskette that cannot be written or is gone is let go of: the user changes it at
+        // the prompt that follows, and the next transfer opens the device again, so that the
+        // kernel looks at the new medium (its capacity and write protection) without a reset.
+        if (status == diskstatus::WriteProtected || status == diskstatus::NotReady) closeDevice();
+        return status;
+    }
+
+    std::string path_;
+    int fd_ = -1;
+    int openError_ = 0;
+    bool readOnly_ = false;
+    bool direct_ = true;
+    std::optional<MediumFormat> format_;
+};
 
 // ---------------------------------------------------------------------------------------------
 // A Linux floppy device (/dev/fd0, /dev/fd1).
