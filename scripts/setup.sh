@@ -9,6 +9,8 @@ packages+=(man-db groff-base dpkg-dev file)  # the manual pages' test, the .deb 
 packages+=(time)
 # The drive tests: a virtual machine's floppy controller, and the busybox of its initramfs.
 packages+=(qemu-system-x86 busybox-static)
+# Bad sectors and lost writes on a real kernel: device-mapper in that virtual machine.
+packages+=(dmsetup)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

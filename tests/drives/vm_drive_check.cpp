@@ -125,15 +125,35 @@ int run(int argc, char** argv) {
     WatchingTerminal terminal(keysFrom(keys));
     std::unique_ptr<DisketteDrive> real = openDrive(drive);
     CountingDrive counted(*real);
-    int code = capture
-                   ? diskimage::runCapture(terminal, counted, {drive, argv[3]}, runCommandLine)
-                   : diskimage::runRestore(terminal, counted, {argv[3], drive, std::atoi(argv[4])});
+    int code = capture ? diskimage::runCapture(terminal, counted, {drive, argv[3]}, runCommandLine)
+                       : diskimage::runRestore(terminal, counted,
+                                               {argv[3], drive, std::atoi(argv[4]),
+                                                diskimage::verifyFromEnvironment()});
     std::printf("exit: %d\n", code);
     for (const char* text :
          {"No Disk in Drive", "No Disk In Drive", "Disk write protected", "Copy Complete",
           "Copy Completed with", "Too many errors", "Operation abort", "Target Disk insufficient",
           "Bad Disk", "Disk Reset failed"})
         if (terminal.shown(text)) std::printf("shown: %s\n", text);
+    // The rows of the reports, in plain ASCII (frame characters dropped).
+    for (const char* text : {"Copy Completed with", " lost "}) {
+        if (!terminal.shown(text)) continue;
+        std::string row;
+        for (char c : terminal.rowWith(text))
+            if (c >= ' ' && c < 0x7F && !(c == ' ' && (row.empty() || row.back() == ' '))) row += c;
+        while (!row.empty() && row.back() == ' ') row.pop_back();
+        std::printf("row: %s\n", row.c_str());
+    }
+    // What tbimage wrote on standard error, which the headless screen took in.
+    std::size_t from = 0;
+    const std::string screen = terminal.now();
+    while ((from = screen.find("tbimage: ", from)) != std::string::npos) {
+        const std::size_t end = screen.find('\n', from);
+        std::string line = screen.substr(from, end - from);
+        while (!line.empty() && line.back() == ' ') line.pop_back();
+        std::printf("stderr: %s\n", line.c_str());
+        from = end;
+    }
     for (const auto& [label, line] : terminal.probes)
         std::printf("probe: %s%s\n", label.c_str(), line.c_str());
     for (const auto& [service, statuses] : counted.counts) {
