@@ -120,12 +120,23 @@ bool rereadBySector(DisketteDrive& drive, const DiskGeometry& g, int track, int 
     return missing.empty();
 }
 
+// Lines on standard error. On the screen they start below its bottom row, which holds the
+// title panel's frame, and scroll it up.
+void writeBelow(Terminal& t, const std::vector<std::string>& lines) {
+    if (lines.empty()) return;
+    if (t.streamIsTerminal(2)) {
+        resetConsole(t);
+        t.console().gotoXY(1, Console::kRows);
+        t.console().write("\r\n");
+    }
+    for (const std::string& line : lines) t.writeStream(2, line);
+}
+
 // The sectors lost on standard error, one line for each run of neighbouring sectors of a track
 // side, with the place of their zeros in the image, so that the user can tell which files of
-// the diskette to distrust. On the screen the lines start on the bottom row and scroll it up.
+// the diskette to distrust.
 void nameLostSectors(Terminal& t, const DiskGeometry& g, const std::vector<LostSector>& lost) {
-    if (lost.empty()) return;
-    if (t.streamIsTerminal(2)) t.console().gotoXY(1, Console::kRows);
+    std::vector<std::string> lines;
     for (std::size_t i = 0; i < lost.size();) {
         const LostSector& first = lost[i];
         std::size_t end = i + 1;
@@ -141,13 +152,13 @@ void nameLostSectors(Terminal& t, const DiskGeometry& g, const std::vector<LostS
                                         ? printfText("sector %d", first.sector)
                                         : printfText("sectors %d-%d", first.sector, last);
         // At most 79 characters, so that a line takes one row of the screen.
-        t.writeStream(
-            2,
+        lines.push_back(
             printfText("tbimage: lost: track %d, head %d, %s (zeros at bytes %llu-%llu)\n",
                        first.track, first.head, sectors.c_str(),
                        static_cast<unsigned long long>(from), static_cast<unsigned long long>(to)));
         i = end;
     }
+    writeBelow(t, lines);
 }
 
 int giveUp(Terminal& t, ImageFile& image) {
@@ -177,14 +188,19 @@ int runCapture(Terminal& t, DisketteDrive& drive, const CaptureRequest& request,
     // geometry would make one that can never be written back: neither is read or stored.
     const std::uint64_t diskBytes = std::uint64_t{static_cast<unsigned>(*tracks)} * 2 *
                                     static_cast<unsigned>(std::max(sectors, 0)) * kSectorBytes;
+    // Nor is a diskette that records more tracks or sectors than the drive can reach: its
+    // image would be short.
+    const std::string limit = drive.formatLimit();
     const char* refusal = !beginsWithLetter(request.archiveName) ? "Name must begin with a letter"
                           : !geometryForImageSize(diskBytes)     ? "Disk too large to be stored"
+                          : !limit.empty()                       ? "Drive cannot read it whole"
                                                                  : nullptr;
     if (refusal) {
         showAt(t, 2, 4, refusal);
         showAt(t, 2, 5, "Nothing read, nothing stored");
         beep(t, 550, 350);
         pauseSeconds(t, 2);
+        if (!limit.empty()) writeBelow(t, {"tbimage: " + limit + "\n"});
         setCursor(t, CursorShape::Normal);
         return kExitFailed;
     }

@@ -180,6 +180,8 @@ public:
         return diskstatus::Ok;
     }
 
+    std::string formatLimit() const override { return limit_; }
+
 private:
     // Controller data rates to try on the first transfer after a reset, as FDRAWCMD numbers
     // them: 500 kbit/s (HD), 250 (DD), 300 (DD in a 1.2 MB drive), 1000 (ED).
@@ -303,11 +305,12 @@ private:
     }
 
     std::uint8_t learnPlainFormat() {
+        limit_.clear();
         // A first read lets the driver detect the diskette's format.
         std::array<std::uint8_t, kSectorBytes> first{};
-        if (directTransferAt(fd_, Transfer::Read, 0, first.data(), first.size()) ==
-            diskstatus::NotReady)
-            return diskstatus::NotReady;
+        const std::uint8_t firstRead =
+            directTransferAt(fd_, Transfer::Read, 0, first.data(), first.size());
+        if (firstRead == diskstatus::NotReady) return diskstatus::NotReady;
         floppy_struct params{};
         if (::ioctl(fd_, FDGETPRM, &params) != 0) return statusForErrno(errno, Transfer::Read);
         if (params.sect == 0 || params.head == 0 || params.track == 0)
@@ -320,7 +323,42 @@ private:
         // the last. The probes then counted 21 sectors and 81 tracks on a 1.44 MB diskette.
         plainFormat_ = MediumFormat{static_cast<int>(params.track), static_cast<int>(params.head),
                                     static_cast<int>(params.sect)};
+        // The driver detects by trying its standard formats in turn, so a diskette with extra
+        // sectors or tracks (21-sector DMF, 82 tracks) is found as the standard one it
+        // contains. Where the diskette's own boot sector records a larger format, the driver
+        // is told that one, and it is kept when the diskette's last sector then reads.
+        if (firstRead == diskstatus::Ok)
+            if (std::optional<MediumFormat> recorded = bootSectorFormat(first))
+                if (recorded->heads == plainFormat_->heads &&
+                    recorded->sectors >= plainFormat_->sectors &&
+                    recorded->tracks >= plainFormat_->tracks && *recorded != *plainFormat_)
+                    widenTo(*recorded, params);
         return diskstatus::Ok;
+    }
+
+    // Sets the recorded format and keeps it when the diskette's last sector then reads;
+    // otherwise goes back to the driver's own format and says what the drive cannot reach.
+    void widenTo(const MediumFormat& recorded, const floppy_struct& detected) {
+        floppy_struct wide = detected;
+        wide.sect = static_cast<unsigned>(recorded.sectors);
+        wide.track = static_cast<unsigned>(recorded.tracks);
+        wide.size = static_cast<unsigned>(recorded.sectors * recorded.heads * recorded.tracks);
+        std::array<std::uint8_t, kSectorBytes> last{};
+        if (::ioctl(fd_, FDSETPRM, &wide) == 0 &&
+            directTransferAt(fd_, Transfer::Read, recorded.bytes() - kSectorBytes, last.data(),
+                             last.size()) == diskstatus::Ok) {
+            plainFormat_ = recorded;
+            return;
+        }
+        ::ioctl(fd_, FDSETPRM, &detected);
+        auto shape = [](const MediumFormat& f) {
+            return std::to_string(f.tracks) + " tracks of " + std::to_string(f.sectors) +
+                   " sectors";
+        };
+        limit_ = path_ + ": the diskette's boot sector records " + shape(recorded) +
+                 ", but this drive path reads only " + shape(*plainFormat_) +
+                 " of it, so its copy would be short. Copy it where raw floppy commands "
+                 "(FDRAWCMD) can be used: a kernel built with them.";
     }
 
     std::string path_;
@@ -329,6 +367,7 @@ private:
     int rate_ = -1;
     bool rawUnavailable_ = false;
     std::optional<MediumFormat> plainFormat_;
+    std::string limit_;  // see formatLimit()
 };
 
 }  // namespace

@@ -213,6 +213,15 @@ case $case in
     echo "zero: $(head -c 1474560 /dev/zero | sha256sum | cut -d ' ' -f 1)"
     echo "expected some: $(sha256sum expected.img | cut -d ' ' -f 1)"
     ;;
+  fat)
+    # FAT diskettes with more than the standard format: 21-sector DMF in A, 82 tracks in B.
+    step capture a dmf.lis
+    tbcrush x dmf.lis >/dev/null 2>&1
+    echo "image: $(sha256sum dmf.img 2>/dev/null | cut -d ' ' -f 1) $(wc -c <dmf.img 2>/dev/null)"
+    step capture b x82.lis
+    tbcrush x x82.lis >/dev/null 2>&1
+    echo "image: $(sha256sum x82.img 2>/dev/null | cut -d ' ' -f 1) $(wc -c <x82.img 2>/dev/null)"
+    ;;
   guard)
     head -c 1474560 /dev/zero >disk.img
     step restore a disk.lis 1 ex
@@ -237,6 +246,15 @@ for c in hd dd ed; do
   head -c "${size[$c]}" /dev/zero >"$disks/$c-blank.img"
   seed=$((seed + 1))
 done
+# FAT-formatted diskettes of the extended formats, their files filling them.
+mkfs.fat -C "$disks/fat-dmf.img" 1680 -g 2/21 >/dev/null
+mkfs.fat -C "$disks/fat-x82.img" 1476 -g 2/18 >/dev/null
+"$check" pattern 1650000 11 >"$disks/fill-dmf.bin"
+"$check" pattern 1450000 12 >"$disks/fill-x82.bin"
+mcopy -i "$disks/fat-dmf.img" "$disks/fill-dmf.bin" ::FILL.BIN
+mcopy -i "$disks/fat-x82.img" "$disks/fill-x82.bin" ::FILL.BIN
+cp "$disks/fat-dmf.img" "$disks/fat-dmf-source.img"
+cp "$disks/fat-x82.img" "$disks/fat-x82-source.img"
 head -c 1474560 /dev/zero >"$disks/guard-protected.img"
 head -c 1474560 /dev/zero >"$disks/tty-blank.img"
 cp "$disks/hd-source.img" "$disks/tty-source.img"
@@ -272,6 +290,9 @@ boot guard "file:$work/guard.log" $(floppy 0 "$disks/guard-protected.img" readon
   -drive if=floppy,index=1 &
 pids+=($!)
 boot dm "file:$work/dm.log" &
+pids+=($!)
+# shellcheck disable=SC2046
+boot fat "file:$work/fat.log" $(floppy 0 "$disks/fat-dmf.img") $(floppy 1 "$disks/fat-x82.img") &
 pids+=($!)
 # tbimage itself on the serial console, which is its terminal: the keys come from here, each
 # typed when its prompt shows.
@@ -329,7 +350,7 @@ ran=$(date +%s%N)
 report() { tr -d '\r' <"$work/$1.log" | sed -n "/^== $2\$/,/^== /p" | sed '1d;$d'; }
 said() { report "$1" "$2" | grep -qx "$3"; }
 # A machine whose console stayed empty did not start (or hung before its first word).
-for c in hd dd ed guard tty dm; do
+for c in hd dd ed guard tty dm fat; do
   if [ ! -s "$work/$c.log" ]; then
     skip "QEMU did not start: $(head -n 1 "$work/$c.qemu.log" 2>/dev/null || echo "no message")"
   fi
@@ -432,6 +453,24 @@ check "the dropping devices' media stayed blank" \
   test "$(media drop) $(media off)" = "$(media zero) $(media zero)"
 check "the other device got every other side byte for byte" \
   test "$(media some)" = "$(media "expected some")"
+
+echo "--- FAT diskettes of extended formats through the floppy driver: DMF in A, 82 tracks in B"
+for f in "dmf a 1720320" "x82 b 1511424"; do
+  set -- $f
+  report fat "capture $2 $1.lis" | sed "s/^/  $1 from ${2^^}: /"
+  image=$(report fat "capture $2 $1.lis" | sed -n 's/^image: //p')
+  whole="$(sha256sum "$disks/fat-$1-source.img" | cut -d ' ' -f 1) $3"
+  if said fat "capture $2 $1.lis" "exit: 3"; then
+    echo "  $1: captured, the image is $image"
+    check "$1 came out whole and byte for byte" test "$image" = "$whole"
+  else
+    echo "  $1: not captured"
+    check "$1 was refused with exit code 1" said fat "capture $2 $1.lis" "exit: 1"
+    check "$1's refusal said the drive path cannot read it whole and which path can" \
+      said fat "capture $2 $1.lis" "stderr: tbimage: /dev/fd.: .*reads only .*FDRAWCMD.*"
+  fi
+  check "$1's diskette stayed as it was" cmp -s "$disks/fat-$1-source.img" "$disks/fat-$1.img"
+done
 
 finished=$(date +%s%N)
 ms() { echo "$(((${2} - ${1}) / 1000000)) ms"; }

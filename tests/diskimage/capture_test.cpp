@@ -26,6 +26,7 @@ struct Capture {
     std::function<void(int track, int head, int count)> beforeRead;
     std::function<std::uint8_t(int track, int head, int sector, int count)> failRead;
     std::function<void()> atArchiver;  // called when the archiver command runs
+    std::string limit;                 // what the drive cannot reach, when set
     int resets = 0;                    // of the drive, in the last run
 
     int run(ScriptedTerminal& t, const std::string& archive) {
@@ -33,6 +34,7 @@ struct Capture {
         RecordingDrive drive(*inner);
         drive.beforeRead = beforeRead;
         drive.failRead = failRead;
+        drive.limit = limit;
         int code = runCapture(t, drive, {0, archive}, [&](Terminal* term, std::string_view line) {
             commands.emplace_back(line);
             if (atArchiver) atArchiver();
@@ -329,6 +331,22 @@ TEST(Capture, NamesWithoutALetterFirstReadNothing) {
         for (const auto& entry : std::filesystem::directory_iterator(c.folder.path()))
             EXPECT_EQ(entry.path().filename(), "drive-a.img");
     }
+}
+
+TEST(Capture, DisketteTheDriveCannotReadWholeIsRefused) {
+    Capture c;
+    writeFile(c.diskette, patternedDiskette(1'474'560));
+    c.limit = "/dev/fd0: reads only 80 of its 82 tracks";
+    int sideReads = 0;
+    c.beforeRead = [&](int, int, int count) { sideReads += count > 1; };
+    ScriptedTerminal t("\r");
+    EXPECT_EQ(c.run(t, "mydisk.lis"), kExitFailed);
+    EXPECT_EQ(sideReads, 0);
+    EXPECT_TRUE(t.shown("Drive cannot read it whole"));
+    EXPECT_TRUE(t.shown("Nothing read, nothing stored"));
+    EXPECT_NE(t.now().find("tbimage: " + c.limit), std::string::npos) << t.now();
+    EXPECT_TRUE(c.commands.empty());
+    EXPECT_FALSE(std::filesystem::exists("mydisk.img"));
 }
 
 // 80 tracks of 40 sectors: a format whose image no geometry stands for.

@@ -129,6 +129,11 @@ public:
     std::uint8_t verifySectors(int t, int h, int s, int n) override {
         return inner_.verifySectors(t, h, s, n);
     }
+    // What the drive cannot reach (see DisketteDrive::formatLimit); `limit` stands in for it.
+    std::string limit;
+    std::string formatLimit() const override {
+        return limit.empty() ? inner_.formatLimit() : limit;
+    }
 
 private:
     DisketteDrive& inner_;
