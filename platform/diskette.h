@@ -68,8 +68,10 @@ std::string drivePath(int drive);
 //    no diskette (0x80). A file whose mode has no owner write bit, or that cannot be opened for
 //    writing, is write-protected (0x03). "<path>.faults" may name damaged track sides.
 //  - a Linux floppy device (block major 2): raw controller commands, or, where the kernel lacks
-//    them, plain direct reads and writes in the geometry the driver detected (so a diskette
-//    with extra tracks or sectors is read as the standard format the driver finds).
+//    them, plain direct reads and writes in the geometry the driver detected, widened to the
+//    format that the diskette's FAT boot sector records when its last sector reads that way
+//    (else formatLimit() says so); a diskette with extra tracks or sectors and no such boot
+//    sector is read as the standard format the driver finds.
 //  - another block device: sectors by LBA, the geometry from its capacity.
 // Never fails: every problem shows up as the status of a service.
 std::unique_ptr<DisketteDrive> openDiskette(const std::string& path);
