@@ -287,9 +287,17 @@ private:
         }
         if (!transferFits(*plainFormat_, track, head, sector, count))
             return diskstatus::SectorNotFound;
+        // The driver keeps the track it last wrote in a buffer of its own and answers reads of
+        // it from there: after a write it is told to forget it (FDFLUSH, which keeps the
+        // format), so that a read, such as the check of what was written, asks the diskette.
+        if (kind != Transfer::Write && wroteSinceFlush_) {
+            ::ioctl(fd_, FDFLUSH);
+            wroteSinceFlush_ = false;
+        }
         std::uint8_t status =
             directTransferAt(fd_, kind, *sectorOffset(*plainFormat_, track, head, sector), data,
                              static_cast<std::size_t>(count) * kSectorBytes);
+        if (kind == Transfer::Write) wroteSinceFlush_ = true;
         // A diskette taken out, or a write refused as write-protected, is only an I/O error
         // here; the driver, asked afresh, tells which. (Asked before the write, it would answer
         // what it knew of the diskette that was in the drive when it last looked.)
@@ -367,7 +375,8 @@ private:
     int rate_ = -1;
     bool rawUnavailable_ = false;
     std::optional<MediumFormat> plainFormat_;
-    std::string limit_;  // see formatLimit()
+    std::string limit_;             // see formatLimit()
+    bool wroteSinceFlush_ = false;  // a plain write since the driver last forgot its track
 };
 
 }  // namespace

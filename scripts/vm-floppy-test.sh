@@ -218,9 +218,20 @@ case $case in
     step capture a dmf.lis
     tbcrush x dmf.lis >/dev/null 2>&1
     echo "image: $(sha256sum dmf.img 2>/dev/null | cut -d ' ' -f 1) $(wc -c <dmf.img 2>/dev/null)"
+    # Written back onto the same diskette, each side read back in the format its boot sector
+    # records.
+    step restore a dmf.lis 1
     step capture b x82.lis
     tbcrush x x82.lis >/dev/null 2>&1
     echo "image: $(sha256sum x82.img 2>/dev/null | cut -d ' ' -f 1) $(wc -c <x82.img 2>/dev/null)"
+    ;;
+  lost)
+    # A diskette in A that keeps no write (every sector reads as zeros): each side written
+    # must be read back from the diskette, not from what the driver keeps of the track.
+    tb_vm_drive_check pattern 1474560 9 >disk.img
+    step restore a disk.lis 1
+    tb_vm_drive_check pattern 1474560 9 >disk.img
+    TARNBOX_VERIFY=off step restore a disk.lis 1 e
     ;;
   guard)
     head -c 1474560 /dev/zero >disk.img
@@ -291,6 +302,10 @@ boot guard "file:$work/guard.log" $(floppy 0 "$disks/guard-protected.img" readon
 pids+=($!)
 boot dm "file:$work/dm.log" &
 pids+=($!)
+# A drive whose diskette drops every write and reads zeros (QEMU's null block driver).
+boot lost "file:$work/lost.log" \
+  -drive if=floppy,index=0,driver=null-co,size=1474560,read-zeroes=on &
+pids+=($!)
 # shellcheck disable=SC2046
 boot fat "file:$work/fat.log" $(floppy 0 "$disks/fat-dmf.img") $(floppy 1 "$disks/fat-x82.img") &
 pids+=($!)
@@ -350,7 +365,7 @@ ran=$(date +%s%N)
 report() { tr -d '\r' <"$work/$1.log" | sed -n "/^== $2\$/,/^== /p" | sed '1d;$d'; }
 said() { report "$1" "$2" | grep -qx "$3"; }
 # A machine whose console stayed empty did not start (or hung before its first word).
-for c in hd dd ed guard tty dm fat; do
+for c in hd dd ed guard tty dm fat lost; do
   if [ ! -s "$work/$c.log" ]; then
     skip "QEMU did not start: $(head -n 1 "$work/$c.qemu.log" 2>/dev/null || echo "no message")"
   fi
@@ -471,6 +486,23 @@ for f in "dmf a 1720320" "x82 b 1511424"; do
   fi
   check "$1's diskette stayed as it was" cmp -s "$disks/fat-$1-source.img" "$disks/fat-$1.img"
 done
+report fat "restore a dmf.lis 1" | sed "s/^/  dmf image onto the DMF diskette: /"
+check "the DMF image written back onto its diskette and read back ended with 3" \
+  said fat "restore a dmf.lis 1" "exit: 3"
+check "with no failed side" said fat "restore a dmf.lis 1" "shown: Copy Complete"
+check "and no error count" test -z "$(report fat "restore a dmf.lis 1" | grep 'Completed with')"
+
+echo "--- a floppy diskette that keeps no write: restores read each side back from the diskette"
+lostrun() {
+  tr -d '\r' <"$work/lost.log" | awk -v n="$1" '
+    /^== / { if ($0 ~ /^== restore a disk.lis 1/) s++; inside = ($0 ~ /^== restore a disk.lis 1/ && s == n); next }
+    inside'
+}
+lostsaid() { lostrun "$1" | grep -qx "$2"; }
+for n in 1 2; do lostrun $n | sed "s/^/  restore $n: /"; done
+check "the restore onto it gave up with 254" lostsaid 1 "exit: 254"
+check "it said too many errors" lostsaid 1 "shown: Too many errors"
+check "with TARNBOX_VERIFY=off the same was reported complete" lostsaid 2 "shown: Copy Complete"
 
 finished=$(date +%s%N)
 ms() { echo "$(((${2} - ${1}) / 1000000)) ms"; }
