@@ -25,13 +25,18 @@ struct CaptureRequest {
 
 // Capture: title screen, the operation panel until Enter and a usable diskette (Esc or any
 // other key refuses), the probes, then every track side into "<name>.img" in the current
-// directory, then "tbcrush a <archive> <image>" and the image deleted. A count of failed track
-// sides stays shown for the 2-second pause before the archiver runs, and so does the message
-// of every failure that ends the run. Returns the exit code: 3 done; 1 refused, stopped by Esc
-// or Ctrl+C, an archive name that does not begin with a letter or a diskette whose image no
-// geometry fits (beyond 1,763,328 bytes and not 2.88 MB; nothing read, no archiver run), the
-// image not creatable, an illegal geometry or a failed reset; 2 writing the image failed; 254
-// a bad-sector or bad-track status, or the 18th failed track side (image deleted).
+// directory, then "tbcrush a <archive> <image>" and the image deleted. A side whose read fails
+// (other than 0x0A and 0x0B, which give up) is read again sector by sector, three rounds with a
+// drive reset between them; it counts as a failed side only when a sector never read (stored as
+// zeros). A count of failed track sides, with the number of sectors lost below it, stays shown
+// for the 2-second pause before the archiver runs, and so does the message of every failure
+// that ends the run; after the archiver the lost sectors are named on standard error. Returns
+// the exit code: 3 done; 1 refused, stopped by Esc or Ctrl+C, an archive name that does not
+// begin with a letter, a diskette whose image no geometry fits (beyond 1,763,328 bytes and not
+// 2.88 MB) or that the drive cannot read whole (DisketteDrive::formatLimit, also said on
+// standard error; in these three nothing is read and no archiver run), the image not
+// creatable, an illegal geometry or a failed reset; 2 writing the image failed; 254 a
+// bad-sector or bad-track status, or the 18th failed track side (image deleted).
 int runCapture(Terminal& t, DisketteDrive& drive, const CaptureRequest& request,
                const CommandRunner& runCommand);
 
