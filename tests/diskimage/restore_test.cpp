@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include "diskimage/tbimage.h"
 #include "diskimage/transfer.h"
 #include "tests/diskimage/support.h"
 
@@ -256,6 +257,27 @@ TEST(Restore, DisketteThatKeepsNoWriteIsNeverReportedDone) {
     EXPECT_FALSE(t.shown("Copy Complete"));
     EXPECT_EQ(r.writes.size(), 18u);
     EXPECT_FALSE(std::filesystem::exists("mydisk.img"));
+}
+
+TEST(Restore, TbimageReadsBackUnlessTheEnvironmentTurnsItOff) {
+    for (const char* setting : {"", "off"}) {
+        SCOPED_TRACE(setting);
+        Restore r;
+        writeFile("mydisk.img", patternedDiskette(737'280, 4));
+        writeFile(r.target, std::string(737'280, '\0'));
+        std::unique_ptr<DisketteDrive> inner = openDiskette(r.target.string());
+        RecordingDrive drive(*inner);
+        drive.dropWrite = [](int track, int head) { return track == 9 && head == 0; };
+        ::setenv("TARNBOX_VERIFY", setting, 1);
+        ScriptedTerminal t("\r");
+        Invocation restore{Mode::Restore, 1, "mydisk.lis", 1};
+        EXPECT_EQ(runTbimage(t, drive, restore, [](Terminal*, std::string_view) { return 0; }),
+                  kExitFinished);
+        ::unsetenv("TARNBOX_VERIFY");
+        EXPECT_EQ(drive.trackSideReads, *setting ? 0 : 160);
+        EXPECT_TRUE(
+            t.shown(*setting ? "        Copy Complete!     " : "Copy Completed with 1 errors"));
+    }
 }
 
 TEST(Restore, ImagesThatMakeNoCopy) {
