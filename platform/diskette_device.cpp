@@ -177,6 +177,7 @@ public:
         struct stat st {};
         if (::fstat(fd_, &st) == 0) unit_ = minor(st.st_rdev) & 3;
         ::ioctl(fd_, FDFLUSH);  // forget what the driver cached of the previous diskette
+        wroteSinceFlush_ = false;
         return diskstatus::Ok;
     }
 
@@ -291,6 +292,11 @@ private:
         // it from there: after a write it is told to forget it (FDFLUSH, which keeps the
         // format), so that a read, such as the check of what was written, asks the diskette.
         if (kind != Transfer::Write && wroteSinceFlush_) {
+            // Not for a diskette taken out since: the driver would look for the new one's format
+            // then, and with none in the drive that look can wait without end.
+            floppy_drive_struct drive{};
+            if (::ioctl(fd_, FDPOLLDRVSTAT, &drive) == 0 && (drive.flags & FD_DISK_CHANGED))
+                return diskstatus::NotReady;
             ::ioctl(fd_, FDFLUSH);
             wroteSinceFlush_ = false;
         }
