@@ -1,8 +1,10 @@
 // Diskette to image: the operation panel, the probes, the pass over every track side into the
-// image file, the give-up rules, and the hand-over of the image to the archiver.
+// image file (a side whose read fails is read again sector by sector, so that only the sectors
+// that never read are lost), the give-up rules, and the hand-over of the image to the archiver.
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <span>
 
 #include "diskimage/geometry.h"
 #include "diskimage/screen.h"
@@ -87,6 +89,79 @@ std::optional<int> waitForDiskette(Terminal& t, DisketteDrive& drive) {
     }
 }
 
+// A sector that no read brought in: stored as zeros in the image.
+struct LostSector {
+    int track, head, sector;
+};
+
+constexpr int kSectorRounds = 3;
+
+// After a failed read of a whole track side: every sector of it read on its own, up to three
+// rounds, with a drive reset before the second and the third; each round reads again only the
+// sectors that failed in the one before. The buffer ends up holding every sector that read, and
+// zeros in place of those that never did, which are added to `lost`. True when none was lost.
+bool rereadBySector(DisketteDrive& drive, const DiskGeometry& g, int track, int head,
+                    std::vector<std::uint8_t>& buffer, std::vector<LostSector>& lost) {
+    std::vector<int> missing;
+    for (int sector = 1; sector <= g.sectors; ++sector) missing.push_back(sector);
+    for (int round = 0; round < kSectorRounds && !missing.empty(); ++round) {
+        if (round > 0) drive.reset();  // its status shows in the reads that follow
+        std::vector<int> stillMissing;
+        for (int sector : missing) {
+            std::span<std::uint8_t> slot(buffer.data() + std::size_t(sector - 1) * kSectorBytes,
+                                         kSectorBytes);
+            if (drive.readSectors(track, head, sector, 1, slot) == diskstatus::Ok) continue;
+            // A failed read may leave part of a transfer behind: the sector holds nothing read.
+            std::fill(slot.begin(), slot.end(), 0);
+            stillMissing.push_back(sector);
+        }
+        missing = std::move(stillMissing);
+    }
+    for (int sector : missing) lost.push_back({track, head, sector});
+    return missing.empty();
+}
+
+// Lines on standard error. On the screen they start below its bottom row, which holds the
+// title panel's frame, and scroll it up.
+void writeBelow(Terminal& t, const std::vector<std::string>& lines) {
+    if (lines.empty()) return;
+    if (t.streamIsTerminal(2)) {
+        resetConsole(t);
+        t.console().gotoXY(1, Console::kRows);
+        t.console().write("\r\n");
+    }
+    for (const std::string& line : lines) t.writeStream(2, line);
+}
+
+// The sectors lost on standard error, one line for each run of neighbouring sectors of a track
+// side, with the place of their zeros in the image, so that the user can tell which files of
+// the diskette to distrust.
+void nameLostSectors(Terminal& t, const DiskGeometry& g, const std::vector<LostSector>& lost) {
+    std::vector<std::string> lines;
+    for (std::size_t i = 0; i < lost.size();) {
+        const LostSector& first = lost[i];
+        std::size_t end = i + 1;
+        while (end < lost.size() && lost[end].track == first.track &&
+               lost[end].head == first.head && lost[end].sector == lost[end - 1].sector + 1)
+            ++end;
+        const int last = lost[end - 1].sector;
+        const std::uint64_t from =
+            ((std::uint64_t(first.track) * g.heads + first.head) * g.sectors + (first.sector - 1)) *
+            kSectorBytes;
+        const std::uint64_t to = from + std::uint64_t(last - first.sector + 1) * kSectorBytes - 1;
+        const std::string sectors = last == first.sector
+                                        ? printfText("sector %d", first.sector)
+                                        : printfText("sectors %d-%d", first.sector, last);
+        // At most 79 characters, so that a line takes one row of the screen.
+        lines.push_back(
+            printfText("tbimage: lost: track %d, head %d, %s (zeros at bytes %llu-%llu)\n",
+                       first.track, first.head, sectors.c_str(),
+                       static_cast<unsigned long long>(from), static_cast<unsigned long long>(to)));
+        i = end;
+    }
+    writeBelow(t, lines);
+}
+
 int giveUp(Terminal& t, ImageFile& image) {
     pauseSeconds(t, 2);
     image.remove();
@@ -114,14 +189,19 @@ int runCapture(Terminal& t, DisketteDrive& drive, const CaptureRequest& request,
     // geometry would make one that can never be written back: neither is read or stored.
     const std::uint64_t diskBytes = std::uint64_t{static_cast<unsigned>(*tracks)} * 2 *
                                     static_cast<unsigned>(std::max(sectors, 0)) * kSectorBytes;
+    // Nor is a diskette that records more tracks or sectors than the drive can reach: its
+    // image would be short.
+    const std::string limit = drive.formatLimit();
     const char* refusal = !beginsWithLetter(request.archiveName) ? "Name must begin with a letter"
                           : !geometryForImageSize(diskBytes)     ? "Disk too large to be stored"
+                          : !limit.empty()                       ? "Drive cannot read it whole"
                                                                  : nullptr;
     if (refusal) {
         showAt(t, 2, 4, refusal);
         showAt(t, 2, 5, "Nothing read, nothing stored");
         beep(t, 550, 350);
         pauseSeconds(t, 2);
+        if (!limit.empty()) writeBelow(t, {"tbimage: " + limit + "\n"});
         setCursor(t, CursorShape::Normal);
         return kExitFailed;
     }
@@ -141,6 +221,7 @@ int runCapture(Terminal& t, DisketteDrive& drive, const CaptureRequest& request,
     }
 
     unsigned errors = 0;
+    std::vector<LostSector> lost;
     if (!resetDrive(t, drive)) return endAfterPause(t, kExitFailed);
     resetConsole(t);
     drawRuler(t);
@@ -157,7 +238,9 @@ int runCapture(Terminal& t, DisketteDrive& drive, const CaptureRequest& request,
                     status == diskstatus::BadSector ? " Bad Disk Sectors !" : " Bad Disk Tracks !");
                 return giveUp(t, image);
             }
-            if (status != diskstatus::Ok && ++errors == kErrorLimit) {
+            // A side counts as failed only when some sector of it stayed unreadable.
+            if (status != diskstatus::Ok && !rereadBySector(drive, g, track, head, buffer, lost) &&
+                ++errors == kErrorLimit) {
                 beep(t, 890, 250);
                 showAt(t, 30, 20, "Aborted: Too many errors");
                 return giveUp(t, image);
@@ -175,6 +258,9 @@ int runCapture(Terminal& t, DisketteDrive& drive, const CaptureRequest& request,
     if (errors) {
         // The archiver's picture covers this screen at once: lost track sides are told first.
         showAt(t, 30, 20, printfText("Copy Completed with %u errors", errors));
+        // On the panel's lower edge, below the report: what the failed sides cost.
+        showAt(t, 30, 21,
+               printfText(" %zu sector%s lost ", lost.size(), lost.size() == 1 ? "" : "s"));
         pauseSeconds(t, 2);
     } else {
         showAt(t, 30, 20, "   Copy Complete  ! \n\n\r");
@@ -189,6 +275,7 @@ int runCapture(Terminal& t, DisketteDrive& drive, const CaptureRequest& request,
         image.remove();  // a signal passed on to the archiver ends this run too
         throw;
     }
+    nameLostSectors(t, g, lost);
     image.remove();
     setCursor(t, CursorShape::Normal);
     return kExitFinished;

@@ -1,6 +1,8 @@
 // Image to diskettes: for each copy the panel, the target checks, the pass over every track
-// side with its write-protection and no-disk restarts, the partial copy and the reports.
+// side (each side read back after it is written, unless the user turned that off) with its
+// write-protection and no-disk restarts, the partial copy and the reports.
 #include <algorithm>
+#include <cstring>
 
 #include "diskimage/geometry.h"
 #include "diskimage/screen.h"
@@ -82,11 +84,24 @@ struct PassResult {
     unsigned errors = 0;
 };
 
+// Reads a track side just written back from the diskette and compares it with what was
+// written: the status of the read, or 0x10 (data not read back intact) when the sectors read
+// differ. A diskette taken out shows as 0x80, as it would on the next write.
+std::uint8_t readBack(DisketteDrive& drive, const DiskGeometry& g, int track, int head,
+                      const std::vector<std::uint8_t>& written, std::vector<std::uint8_t>& back) {
+    std::fill(back.begin(), back.end(), 0);
+    std::uint8_t status = drive.readSectors(track, head, 1, g.sectors, back);
+    if (status != diskstatus::Ok) return status;
+    return std::memcmp(back.data(), written.data(), g.trackSideBytes()) == 0 ? diskstatus::Ok
+                                                                             : diskstatus::CrcError;
+}
+
 // One copy's transfer: every track side from the image onto the diskette.
 PassResult writeCopy(Terminal& t, DisketteDrive& drive, const DiskGeometry& g,
                      std::vector<std::uint8_t>& buffer, int imageFd, const std::string& imageName,
-                     int copy, int copies) {
+                     int copy, int copies, Verify verify) {
     PassResult result;
+    std::vector<std::uint8_t> back(verify == Verify::On ? buffer.size() : 0);
     bool restart = true;
     while (restart) {
         restart = false;
@@ -113,6 +128,9 @@ PassResult writeCopy(Terminal& t, DisketteDrive& drive, const DiskGeometry& g,
                     return result;
                 }
                 std::uint8_t status = drive.writeSectors(track, head, 1, g.sectors, buffer);
+                // A side that does not read back as written is a failed write of that side.
+                if (status == diskstatus::Ok && verify == Verify::On)
+                    status = readBack(drive, g, track, head, buffer, back);
                 useColours(t, kYellow, kBrown);
                 showAt(t, 30, 19,
                        printfText("   Track %u, Head %u : 0x%2.2X\r", track + 1, head, status));
@@ -213,8 +231,8 @@ int runRestore(Terminal& t, DisketteDrive& drive, const RestoreRequest& r) {
         setCursor(t, CursorShape::None);
         useColours(t, kYellow, kBrown);
 
-        PassResult pass =
-            writeCopy(t, drive, g, read->trackBuffer, image.get(), imageName, copy, r.copies);
+        PassResult pass = writeCopy(t, drive, g, read->trackBuffer, image.get(), imageName, copy,
+                                    r.copies, r.verify);
         if (pass.outcome == Pass::Exit) return pass.exitCode;
         if (pass.outcome == Pass::Partial) continue;
 

@@ -1,7 +1,10 @@
 // tbimage's command line and the choice of mode.
 #include "diskimage/tbimage.h"
 
+#include <strings.h>
+
 #include <algorithm>
+#include <cstdlib>
 
 namespace tb::diskimage {
 
@@ -26,6 +29,11 @@ int copiesOf(const std::string& text) {
 }
 
 }  // namespace
+
+Verify verifyFromEnvironment() {
+    const char* value = std::getenv("TARNBOX_VERIFY");
+    return value && ::strcasecmp(value, "off") == 0 ? Verify::Off : Verify::On;
+}
 
 std::optional<Invocation> parseCommandLine(const std::vector<std::string>& args,
                                            std::string& error) {
@@ -56,7 +64,9 @@ int runTbimage(Terminal& t, DisketteDrive& drive, const Invocation& invocation,
                const CommandRunner& runCommand) {
     if (invocation.mode == Mode::Capture)
         return runCapture(t, drive, {invocation.drive, invocation.archiveName}, runCommand);
-    return runRestore(t, drive, {invocation.archiveName, invocation.drive, invocation.copies});
+    return runRestore(
+        t, drive,
+        {invocation.archiveName, invocation.drive, invocation.copies, verifyFromEnvironment()});
 }
 
 }  // namespace tb::diskimage

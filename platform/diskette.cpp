@@ -86,6 +86,7 @@ public:
     std::uint8_t verifySectors(int t, int h, int s, int n) override {
         return backend_->verifySectors(t, h, s, n);
     }
+    std::string formatLimit() const override { return backend_->formatLimit(); }
 
 private:
     void choose() {
@@ -191,6 +192,25 @@ std::optional<MediumFormat> formatForSize(std::uint64_t bytes) {
     for (const MediumFormat& f : kFormats)
         if (f.bytes() == bytes) return f;
     return std::nullopt;
+}
+
+std::optional<MediumFormat> bootSectorFormat(std::span<const std::uint8_t> b) {
+    if (b.size() < static_cast<std::size_t>(kSectorBytes) || (b[0] != 0xEB && b[0] != 0xE9))
+        return std::nullopt;
+    auto u16 = [&](std::size_t at) { return unsigned(b[at]) | unsigned(b[at + 1]) << 8; };
+    auto u32 = [&](std::size_t at) {
+        return std::uint32_t(u16(at)) | std::uint32_t(u16(at + 2)) << 16;
+    };
+    const unsigned bytesPerSector = u16(11), sectors = u16(24), heads = u16(26);
+    std::uint32_t total = u16(19);
+    if (total == 0) total = u32(32);
+    if (bytesPerSector != kSectorBytes || sectors < 1 || sectors > 63 || heads < 1 || heads > 2 ||
+        total == 0 || total % (sectors * heads) != 0)
+        return std::nullopt;
+    const std::uint32_t tracks = total / (sectors * heads);
+    if (tracks > 255) return std::nullopt;
+    return MediumFormat{static_cast<int>(tracks), static_cast<int>(heads),
+                        static_cast<int>(sectors)};
 }
 
 std::optional<std::uint64_t> sectorOffset(const MediumFormat& f, int track, int head, int sector) {

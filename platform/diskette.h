@@ -51,6 +51,11 @@ public:
                                       std::span<const std::uint8_t> buffer) = 0;
     // Checks that the sectors can be read, transferring nothing.
     virtual std::uint8_t verifySectors(int track, int head, int sector, int count) = 0;
+    // Why the drive cannot read the diskette in it whole, as a message for the user, or empty:
+    // the diskette says (in its boot sector) that it holds more tracks or sectors than this
+    // drive path can reach, so that a copy of what it reaches would be short. Known once a
+    // transfer has looked at the diskette (the probes do).
+    virtual std::string formatLimit() const { return {}; }
 };
 
 // The path of drive 0 (A) or 1 (B): TARNBOX_DRIVE_A / TARNBOX_DRIVE_B, default /dev/fd0 and
@@ -63,8 +68,10 @@ std::string drivePath(int drive);
 //    no diskette (0x80). A file whose mode has no owner write bit, or that cannot be opened for
 //    writing, is write-protected (0x03). "<path>.faults" may name damaged track sides.
 //  - a Linux floppy device (block major 2): raw controller commands, or, where the kernel lacks
-//    them, plain direct reads and writes in the geometry the driver detected (so a diskette
-//    with extra tracks or sectors is read as the standard format the driver finds).
+//    them, plain direct reads and writes in the geometry the driver detected, widened to the
+//    format that the diskette's FAT boot sector records when its last sector reads that way
+//    (else formatLimit() says so); a diskette with extra tracks or sectors and no such boot
+//    sector is read as the standard format the driver finds.
 //  - another block device: sectors by LBA, the geometry from its capacity.
 // Never fails: every problem shows up as the status of a service.
 std::unique_ptr<DisketteDrive> openDiskette(const std::string& path);
@@ -87,6 +94,11 @@ struct MediumFormat {
 // The standard format of exactly this many bytes: 160K, 180K, 320K, 360K, 720K, 1.2M, 1.44M,
 // 2.88M and the 82-track and 17/20/21-sector extended ones; none for any other size.
 std::optional<MediumFormat> formatForSize(std::uint64_t bytes);
+// The format that a FAT boot sector (at least 512 bytes) records: 512 bytes per sector (BPB
+// offset 11), sectors per track (24, 1 to 63), heads (26, 1 or 2), and total sectors (19, or the
+// 32-bit count at 32 when that is 0) that make whole tracks of at most 255 cylinders. None for
+// a sector that is no such boot sector (it must also begin with a jump, 0xEB or 0xE9).
+std::optional<MediumFormat> bootSectorFormat(std::span<const std::uint8_t> sector);
 // Byte offset of a sector in a medium of that format (track-major, head 0 before head 1), or
 // none when the address lies outside the format.
 std::optional<std::uint64_t> sectorOffset(const MediumFormat& f, int track, int head, int sector);

@@ -1,7 +1,7 @@
 // Diskette drives on real devices: a Linux floppy device driven by raw controller commands
 // (FDRAWCMD), falling back to plain reads and writes in the geometry the driver found
 // (FDGETPRM) where the kernel was built without raw commands, and any other block device (a
-// USB floppy drive) by LBA.
+// USB floppy drive) by LBA. Plain transfers go past the page cache (O_DIRECT).
 #include <fcntl.h>
 #include <linux/fd.h>
 #include <linux/fs.h>
@@ -21,80 +21,6 @@
 namespace tb::diskette_detail {
 
 namespace {
-
-// ---------------------------------------------------------------------------------------------
-// Any block device: the medium's capacity names its format.
-class BlockDiskette : public TransferDrive {
-public:
-    explicit BlockDiskette(std::string path) : path_(std::move(path)) {}
-    ~BlockDiskette() override { closeDevice(); }
-
-    std::uint8_t reset() override {
-        closeDevice();
-        openError_ = 0;
-        readOnly_ = false;
-        fd_ = ::open(path_.c_str(), O_RDWR | O_CLOEXEC);
-        if (fd_ < 0 && (errno == EROFS || errno == EACCES)) {
-            readOnly_ = true;
-            fd_ = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
-        }
-        if (fd_ < 0) {
-            openError_ = errno;
-            // No medium is a drive that is there but empty: the reset itself works.
-            return openError_ == ENOMEDIUM ? diskstatus::Ok
-                                           : statusForErrno(openError_, Transfer::Read);
-        }
-        int ro = 0;
-        if (::ioctl(fd_, BLKROGET, &ro) == 0 && ro) readOnly_ = true;
-        std::uint64_t bytes = 0;
-        format_.reset();
-        if (::ioctl(fd_, BLKGETSIZE64, &bytes) == 0) {
-            // A capacity of nothing is a device without a medium that still opens (a loop
-            // device with no file behind it, some card readers): no diskette, not an
-            // unformatted one.
-            if (bytes == 0) {
-                closeDevice();
-                openError_ = ENOMEDIUM;
-                return diskstatus::Ok;
-            }
-            format_ = formatForSize(bytes);
-        }
-        return diskstatus::Ok;
-    }
-
-private:
-    void closeDevice() {
-        if (fd_ >= 0) ::close(fd_);
-        fd_ = -1;
-    }
-
-    std::uint8_t transfer(Transfer kind, int track, int head, int sector, int count,
-                          std::uint8_t* data, std::size_t size) override {
-        if (!bufferFits(kind, count, size)) return diskstatus::InvalidCommand;
-        if (fd_ < 0) {
-            std::uint8_t status = reset();
-            if (fd_ < 0) return status != diskstatus::Ok ? status : diskstatus::NotReady;
-        }
-        if (!format_) return diskstatus::MediaUnknown;
-        if (!transferFits(*format_, track, head, sector, count)) return diskstatus::SectorNotFound;
-        std::uint8_t status =
-            kind == Transfer::Write && readOnly_
-                ? diskstatus::WriteProtected
-                : transferAt(fd_, kind, *sectorOffset(*format_, track, head, sector), data,
-                             static_cast<std::size_t>(count) * kSectorBytes, Sync::Yes);
-        // A diskette that cannot be written or is gone is let go of: the user changes it at
-        // the prompt that follows, and the next transfer opens the device again, so that the
-        // kernel looks at the new medium (its capacity and write protection) without a reset.
-        if (status == diskstatus::WriteProtected || status == diskstatus::NotReady) closeDevice();
-        return status;
-    }
-
-    std::string path_;
-    int fd_ = -1;
-    int openError_ = 0;
-    bool readOnly_ = false;
-    std::optional<MediumFormat> format_;
-};
 
 // Reads or writes whole sectors between the open device (O_DIRECT) and `data`, through a
 // buffer aligned as direct transfers need. Past the page cache, each transfer asks the driver
@@ -128,6 +54,110 @@ std::uint8_t directTransferAt(int fd, Transfer kind, std::uint64_t offset, std::
 }
 
 // ---------------------------------------------------------------------------------------------
+// Any block device: the medium's capacity names its format.
+class BlockDiskette : public TransferDrive {
+public:
+    explicit BlockDiskette(std::string path) : path_(std::move(path)) {}
+    ~BlockDiskette() override { closeDevice(); }
+
+    std::uint8_t reset() override {
+        closeDevice();
+        openError_ = 0;
+        readOnly_ = false;
+        // Direct transfers where the device takes them (see directTransferAt): a read then
+        // asks the medium, never the page cache, so a write read back is checked against what
+        // the medium kept, and a damaged sector fails only the reads that include it.
+        direct_ = true;
+        fd_ = openDevice(O_RDWR);
+        if (fd_ < 0 && (errno == EROFS || errno == EACCES)) {
+            readOnly_ = true;
+            fd_ = openDevice(O_RDONLY);
+        }
+        if (fd_ < 0) {
+            openError_ = errno;
+            // No medium is a drive that is there but empty: the reset itself works.
+            return openError_ == ENOMEDIUM ? diskstatus::Ok
+                                           : statusForErrno(openError_, Transfer::Read);
+        }
+        int ro = 0;
+        if (::ioctl(fd_, BLKROGET, &ro) == 0 && ro) readOnly_ = true;
+        std::uint64_t bytes = 0;
+        format_.reset();
+        if (::ioctl(fd_, BLKGETSIZE64, &bytes) == 0) {
+            // A capacity of nothing is a device without a medium that still opens (a loop
+            // device with no file behind it, some card readers): no diskette, not an
+            // unformatted one.
+            if (bytes == 0) {
+                closeDevice();
+                openError_ = ENOMEDIUM;
+                return diskstatus::Ok;
+            }
+            format_ = formatForSize(bytes);
+        }
+        return diskstatus::Ok;
+    }
+
+private:
+    void closeDevice() {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = -1;
+    }
+
+    // Opens the device with O_DIRECT, or without it where the device refuses it (EINVAL).
+    int openDevice(int access) {
+        int fd = ::open(path_.c_str(), access | O_DIRECT | O_CLOEXEC);
+        if (fd < 0 && errno == EINVAL) {
+            direct_ = false;
+            fd = ::open(path_.c_str(), access | O_CLOEXEC);
+        }
+        return fd;
+    }
+
+    std::uint8_t moveBytes(Transfer kind, std::uint64_t offset, std::uint8_t* data,
+                           std::size_t bytes) {
+        if (direct_) {
+            std::uint8_t status = directTransferAt(fd_, kind, offset, data, bytes);
+            if (status == diskstatus::Ok && kind == Transfer::Write && ::fdatasync(fd_) != 0)
+                return statusForErrno(errno, kind);
+            return status;
+        }
+        // Through the page cache: what it holds of these sectors is dropped first (written
+        // data are on the medium already, each write being synced), so the read asks the medium.
+        if (kind != Transfer::Write)
+            ::posix_fadvise(fd_, static_cast<off_t>(offset), static_cast<off_t>(bytes),
+                            POSIX_FADV_DONTNEED);
+        return transferAt(fd_, kind, offset, data, bytes, Sync::Yes);
+    }
+
+    std::uint8_t transfer(Transfer kind, int track, int head, int sector, int count,
+                          std::uint8_t* data, std::size_t size) override {
+        if (!bufferFits(kind, count, size)) return diskstatus::InvalidCommand;
+        if (fd_ < 0) {
+            std::uint8_t status = reset();
+            if (fd_ < 0) return status != diskstatus::Ok ? status : diskstatus::NotReady;
+        }
+        if (!format_) return diskstatus::MediaUnknown;
+        if (!transferFits(*format_, track, head, sector, count)) return diskstatus::SectorNotFound;
+        std::uint8_t status = kind == Transfer::Write && readOnly_
+                                  ? diskstatus::WriteProtected
+                                  : moveBytes(kind, *sectorOffset(*format_, track, head, sector),
+                                              data, static_cast<std::size_t>(count) * kSectorBytes);
+        // A diskette that cannot be written or is gone is let go of: the user changes it at
+        // the prompt that follows, and the next transfer opens the device again, so that the
+        // kernel looks at the new medium (its capacity and write protection) without a reset.
+        if (status == diskstatus::WriteProtected || status == diskstatus::NotReady) closeDevice();
+        return status;
+    }
+
+    std::string path_;
+    int fd_ = -1;
+    int openError_ = 0;
+    bool readOnly_ = false;
+    bool direct_ = true;
+    std::optional<MediumFormat> format_;
+};
+
+// ---------------------------------------------------------------------------------------------
 // A Linux floppy device (/dev/fd0, /dev/fd1).
 class FloppyDiskette : public TransferDrive {
 public:
@@ -147,8 +177,11 @@ public:
         struct stat st {};
         if (::fstat(fd_, &st) == 0) unit_ = minor(st.st_rdev) & 3;
         ::ioctl(fd_, FDFLUSH);  // forget what the driver cached of the previous diskette
+        wroteSinceFlush_ = false;
         return diskstatus::Ok;
     }
+
+    std::string formatLimit() const override { return limit_; }
 
 private:
     // Controller data rates to try on the first transfer after a reset, as FDRAWCMD numbers
@@ -255,9 +288,22 @@ private:
         }
         if (!transferFits(*plainFormat_, track, head, sector, count))
             return diskstatus::SectorNotFound;
+        // The driver keeps the track it last wrote in a buffer of its own and answers reads of
+        // it from there: after a write it is told to forget it (FDFLUSH, which keeps the
+        // format), so that a read, such as the check of what was written, asks the diskette.
+        if (kind != Transfer::Write && wroteSinceFlush_) {
+            // Not for a diskette taken out since: the driver would look for the new one's format
+            // then, and with none in the drive that look can wait without end.
+            floppy_drive_struct drive{};
+            if (::ioctl(fd_, FDPOLLDRVSTAT, &drive) == 0 && (drive.flags & FD_DISK_CHANGED))
+                return diskstatus::NotReady;
+            ::ioctl(fd_, FDFLUSH);
+            wroteSinceFlush_ = false;
+        }
         std::uint8_t status =
             directTransferAt(fd_, kind, *sectorOffset(*plainFormat_, track, head, sector), data,
                              static_cast<std::size_t>(count) * kSectorBytes);
+        if (kind == Transfer::Write) wroteSinceFlush_ = true;
         // A diskette taken out, or a write refused as write-protected, is only an I/O error
         // here; the driver, asked afresh, tells which. (Asked before the write, it would answer
         // what it knew of the diskette that was in the drive when it last looked.)
@@ -273,11 +319,12 @@ private:
     }
 
     std::uint8_t learnPlainFormat() {
+        limit_.clear();
         // A first read lets the driver detect the diskette's format.
         std::array<std::uint8_t, kSectorBytes> first{};
-        if (directTransferAt(fd_, Transfer::Read, 0, first.data(), first.size()) ==
-            diskstatus::NotReady)
-            return diskstatus::NotReady;
+        const std::uint8_t firstRead =
+            directTransferAt(fd_, Transfer::Read, 0, first.data(), first.size());
+        if (firstRead == diskstatus::NotReady) return diskstatus::NotReady;
         floppy_struct params{};
         if (::ioctl(fd_, FDGETPRM, &params) != 0) return statusForErrno(errno, Transfer::Read);
         if (params.sect == 0 || params.head == 0 || params.track == 0)
@@ -290,7 +337,42 @@ private:
         // the last. The probes then counted 21 sectors and 81 tracks on a 1.44 MB diskette.
         plainFormat_ = MediumFormat{static_cast<int>(params.track), static_cast<int>(params.head),
                                     static_cast<int>(params.sect)};
+        // The driver detects by trying its standard formats in turn, so a diskette with extra
+        // sectors or tracks (21-sector DMF, 82 tracks) is found as the standard one it
+        // contains. Where the diskette's own boot sector records a larger format, the driver
+        // is told that one, and it is kept when the diskette's last sector then reads.
+        if (firstRead == diskstatus::Ok)
+            if (std::optional<MediumFormat> recorded = bootSectorFormat(first))
+                if (recorded->heads == plainFormat_->heads &&
+                    recorded->sectors >= plainFormat_->sectors &&
+                    recorded->tracks >= plainFormat_->tracks && *recorded != *plainFormat_)
+                    widenTo(*recorded, params);
         return diskstatus::Ok;
+    }
+
+    // Sets the recorded format and keeps it when the diskette's last sector then reads;
+    // otherwise goes back to the driver's own format and says what the drive cannot reach.
+    void widenTo(const MediumFormat& recorded, const floppy_struct& detected) {
+        floppy_struct wide = detected;
+        wide.sect = static_cast<unsigned>(recorded.sectors);
+        wide.track = static_cast<unsigned>(recorded.tracks);
+        wide.size = static_cast<unsigned>(recorded.sectors * recorded.heads * recorded.tracks);
+        std::array<std::uint8_t, kSectorBytes> last{};
+        if (::ioctl(fd_, FDSETPRM, &wide) == 0 &&
+            directTransferAt(fd_, Transfer::Read, recorded.bytes() - kSectorBytes, last.data(),
+                             last.size()) == diskstatus::Ok) {
+            plainFormat_ = recorded;
+            return;
+        }
+        ::ioctl(fd_, FDSETPRM, &detected);
+        auto shape = [](const MediumFormat& f) {
+            return std::to_string(f.tracks) + " tracks of " + std::to_string(f.sectors) +
+                   " sectors";
+        };
+        limit_ = path_ + ": the diskette's boot sector records " + shape(recorded) +
+                 ", but this drive path reads only " + shape(*plainFormat_) +
+                 " of it, so its copy would be short. Copy it where raw floppy commands "
+                 "(FDRAWCMD) can be used: a kernel built with them.";
     }
 
     std::string path_;
@@ -299,6 +381,8 @@ private:
     int rate_ = -1;
     bool rawUnavailable_ = false;
     std::optional<MediumFormat> plainFormat_;
+    std::string limit_;             // see formatLimit()
+    bool wroteSinceFlush_ = false;  // a plain write since the driver last forgot its track
 };
 
 }  // namespace

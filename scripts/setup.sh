@@ -35,6 +35,8 @@ if [ "$set_name" = test ]; then
   packages+=(time)
   # The drive tests: a virtual machine's floppy controller, and the busybox of its initramfs.
   packages+=(qemu-system-x86 busybox-static)
+  # Bad sectors and lost writes on a real kernel: device-mapper in that virtual machine.
+  packages+=(dmsetup)
 fi
 
 if [ "$list_only" = yes ]; then

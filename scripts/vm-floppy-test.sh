@@ -53,7 +53,11 @@ accel=${TARNBOX_VM_ACCEL:-tcg}
 
 # --- Debian's kernel and its floppy module, unpacked here --------------------------------------
 kernel=$work/kernel
-if [ ! -f "$kernel/ready" ]; then
+# The floppy driver, and loop devices with device-mapper (its error and flakey targets) for
+# media that fail as worn ones do.
+# Each module comes after those it needs in the load order, which is this list's reverse.
+wanted="dm_flakey dm_mod loop floppy"
+if [ ! -f "$kernel/ready" ] || [ "$(cat "$kernel/ready")" != "$wanted" ]; then
   rm -rf "$kernel"
   mkdir -p "$kernel"
   package=$(apt-cache depends linux-image-amd64 2>/dev/null |
@@ -64,15 +68,14 @@ if [ ! -f "$kernel/ready" ]; then
   fi
   deb=$(ls "$kernel"/*.deb)
   dpkg-deb --fsys-tarfile "$deb" | tar -t >"$kernel/contents"
-  # Only the kernel and the modules that the floppy module needs are unpacked.
-  # Only the kernel and the modules that the floppy module needs are unpacked; a module's
+  # Only the kernel and the wanted modules with what they need are unpacked; a module's
   # needs ("depends=" in its .modinfo) are loaded before it.
-  pending="floppy"
+  pending=$wanted
   seen=" "
   : >"$kernel/modules"
   while [ -n "${pending// /}" ]; do
     set -- $pending
-    name=$1
+    name=${1//-/_}  # "depends=" may spell a name with dashes
     shift
     pending="$*"
     case $seen in *" $name "*) continue ;; esac
@@ -97,7 +100,7 @@ if [ ! -f "$kernel/ready" ]; then
   mv "$kernel/$vmlinuz" "$kernel/vmlinuz"
   echo "$package" >"$kernel/package"
   rm -f "$deb" "$kernel/contents"
-  touch "$kernel/ready"
+  echo "$wanted" >"$kernel/ready"
 fi
 echo "kernel: $(cat "$kernel/package"), accelerator: $accel"
 
@@ -125,11 +128,18 @@ terminfo=$(find /lib/terminfo /usr/share/terminfo -name linux -path '*/l/*' 2>/d
 mkdir -p "$stage/terminfo/l"
 cp "$terminfo" "$stage/terminfo/l/linux"
 strip -o "$stage/bin/tb_vm_drive_check" "$check"
+# dmsetup with the libraries it is linked with, and their loader, where the host has them.
+dmsetup=$(command -v dmsetup) || skip "dmsetup is missing (dmsetup)"
+cp "$dmsetup" "$stage/bin/dmsetup"
+for l in $(ldd "$dmsetup" | sed -n 's/.*=> \(\/[^ ]*\) .*/\1/p; s/^[[:space:]]*\(\/[^ ]*\) .*/\1/p'); do
+  mkdir -p "$stage$(dirname "$l")"
+  cp -L "$l" "$stage$l"
+done
 while IFS= read -r m; do
   [ -n "$m" ] || continue
   cp "$m" "$stage/modules/"
   basename "$m" >>"$stage/modules/order"
-done <"$kernel/modules"
+done < <(cat "$kernel/modules"; echo)  # its last line has no line end
 cat >"$stage/init" <<'EOF'
 #!/bin/busybox sh
 /bin/busybox --install -s /bin
@@ -169,6 +179,60 @@ case $case in
     setsid -c tbimage disk.lis b 1 </dev/ttyS0 >/dev/ttyS0 2>&1
     echo "tbimage-exit: $?"
     ;;
+  dm)
+    # Device-mapper over loop devices: a 1.44 MB diskette whose sectors at LBA 204 (track 5,
+    # head 1, sector 7) and 1082-1083 (track 30, head 0, sectors 3-4) cannot be read, and blank
+    # diskettes that drop every write, or those of track 20, head 0 (LBA 720-737) alone.
+    export LD_LIBRARY_PATH=/lib/x86_64-linux-gnu DM_DISABLE_UDEV=1
+    dm() { dmsetup create "$1" --noudevsync --verifyudev; }
+    tb_vm_drive_check pattern 1474560 7 >damaged.img
+    losetup /dev/loop0 damaged.img
+    printf '0 204 linear /dev/loop0 0\n204 1 error\n205 877 linear /dev/loop0 205\n1082 2 error\n1084 1796 linear /dev/loop0 1084\n' | dm bad
+    TARNBOX_DRIVE_A=/dev/mapper/bad step capture a bad.lis
+    tbcrush x bad.lis >/dev/null 2>&1
+    echo "image: $(sha256sum bad.img 2>/dev/null | cut -d ' ' -f 1)"
+    tb_vm_drive_check pattern 1474560 8 >source.img
+    for t in drop off some; do head -c 1474560 /dev/zero >"$t.img"; done
+    losetup /dev/loop1 drop.img
+    losetup /dev/loop2 off.img
+    losetup /dev/loop3 some.img
+    echo "0 2880 flakey /dev/loop1 0 0 3600 1 drop_writes" | dm drop
+    echo "0 2880 flakey /dev/loop2 0 0 3600 1 drop_writes" | dm off
+    printf '0 720 linear /dev/loop3 0\n720 18 flakey /dev/loop3 720 0 3600 1 drop_writes\n738 2142 linear /dev/loop3 738\n' | dm some
+    cp source.img disk.img
+    TARNBOX_DRIVE_B=/dev/mapper/drop step restore b disk.lis 1
+    cp source.img disk.img
+    TARNBOX_VERIFY=off TARNBOX_DRIVE_B=/dev/mapper/off step restore b disk.lis 1
+    cp source.img disk.img
+    TARNBOX_DRIVE_B=/dev/mapper/some step restore b disk.lis 1
+    echo "== media"
+    sync
+    cp source.img expected.img
+    dd if=/dev/zero of=expected.img bs=512 seek=720 count=18 conv=notrunc 2>/dev/null
+    for t in drop off some; do echo "$t: $(sha256sum "$t.img" | cut -d ' ' -f 1)"; done
+    echo "zero: $(head -c 1474560 /dev/zero | sha256sum | cut -d ' ' -f 1)"
+    echo "expected some: $(sha256sum expected.img | cut -d ' ' -f 1)"
+    ;;
+  fat)
+    # FAT diskettes with more than the standard format: 21-sector DMF in A, 82 tracks in B.
+    step capture a dmf.lis
+    tbcrush x dmf.lis >/dev/null 2>&1
+    echo "image: $(sha256sum dmf.img 2>/dev/null | cut -d ' ' -f 1) $(wc -c <dmf.img 2>/dev/null)"
+    # Written back onto the same diskette, each side read back in the format its boot sector
+    # records.
+    step restore a dmf.lis 1
+    step capture b x82.lis
+    tbcrush x x82.lis >/dev/null 2>&1
+    echo "image: $(sha256sum x82.img 2>/dev/null | cut -d ' ' -f 1) $(wc -c <x82.img 2>/dev/null)"
+    ;;
+  lost)
+    # A diskette in A that keeps no write (every sector reads as zeros): each side written
+    # must be read back from the diskette, not from what the driver keeps of the track.
+    tb_vm_drive_check pattern 1474560 9 >disk.img
+    step restore a disk.lis 1
+    tb_vm_drive_check pattern 1474560 9 >disk.img
+    TARNBOX_VERIFY=off step restore a disk.lis 1 e
+    ;;
   guard)
     head -c 1474560 /dev/zero >disk.img
     step restore a disk.lis 1 ex
@@ -193,6 +257,15 @@ for c in hd dd ed; do
   head -c "${size[$c]}" /dev/zero >"$disks/$c-blank.img"
   seed=$((seed + 1))
 done
+# FAT-formatted diskettes of the extended formats, their files filling them.
+mkfs.fat -C "$disks/fat-dmf.img" 1680 -g 2/21 >/dev/null
+mkfs.fat -C "$disks/fat-x82.img" 1476 -g 2/18 >/dev/null
+"$check" pattern 1650000 11 >"$disks/fill-dmf.bin"
+"$check" pattern 1450000 12 >"$disks/fill-x82.bin"
+mcopy -i "$disks/fat-dmf.img" "$disks/fill-dmf.bin" ::FILL.BIN
+mcopy -i "$disks/fat-x82.img" "$disks/fill-x82.bin" ::FILL.BIN
+cp "$disks/fat-dmf.img" "$disks/fat-dmf-source.img"
+cp "$disks/fat-x82.img" "$disks/fat-x82-source.img"
 head -c 1474560 /dev/zero >"$disks/guard-protected.img"
 head -c 1474560 /dev/zero >"$disks/tty-blank.img"
 cp "$disks/hd-source.img" "$disks/tty-source.img"
@@ -226,6 +299,15 @@ done
 # shellcheck disable=SC2046
 boot guard "file:$work/guard.log" $(floppy 0 "$disks/guard-protected.img" readonly) \
   -drive if=floppy,index=1 &
+pids+=($!)
+boot dm "file:$work/dm.log" &
+pids+=($!)
+# A drive whose diskette drops every write and reads zeros (QEMU's null block driver).
+boot lost "file:$work/lost.log" \
+  -drive if=floppy,index=0,driver=null-co,size=1474560,read-zeroes=on &
+pids+=($!)
+# shellcheck disable=SC2046
+boot fat "file:$work/fat.log" $(floppy 0 "$disks/fat-dmf.img") $(floppy 1 "$disks/fat-x82.img") &
 pids+=($!)
 # tbimage itself on the serial console, which is its terminal: the keys come from here, each
 # typed when its prompt shows.
@@ -283,7 +365,7 @@ ran=$(date +%s%N)
 report() { tr -d '\r' <"$work/$1.log" | sed -n "/^== $2\$/,/^== /p" | sed '1d;$d'; }
 said() { report "$1" "$2" | grep -qx "$3"; }
 # A machine whose console stayed empty did not start (or hung before its first word).
-for c in hd dd ed guard tty; do
+for c in hd dd ed guard tty dm fat lost; do
   if [ ! -s "$work/$c.log" ]; then
     skip "QEMU did not start: $(head -n 1 "$work/$c.qemu.log" 2>/dev/null || echo "no message")"
   fi
@@ -348,6 +430,79 @@ check "protected diskette left unchanged" \
 check "empty drive gave \"No Disk in Drive\"" \
   said guard "capture b disk.lis ex" "shown: No Disk in Drive"
 check "empty drive's capture ended with 1 on Esc" said guard "capture b disk.lis ex" "exit: 1"
+
+echo "--- device-mapper over loop devices: sectors that cannot be read, writes that vanish"
+report dm "capture a bad.lis" | sed 's/^/  capture of unreadable sectors: /'
+check "damaged diskette's capture ended with 3" said dm "capture a bad.lis" "exit: 3"
+check "it counted the two track sides with a lost sector" \
+  said dm "capture a bad.lis" "row: .*Copy Completed with 2 errors.*"
+check "it said 3 sectors were lost" said dm "capture a bad.lis" "row: .* 3 sectors lost .*"
+check "it named track 5, head 1, sector 7" said dm "capture a bad.lis" \
+  "stderr: tbimage: lost: track 5, head 1, sector 7 (zeros at bytes 104448-104959)"
+check "it named track 30, head 0, sectors 3-4" said dm "capture a bad.lis" \
+  "stderr: tbimage: lost: track 30, head 0, sectors 3-4 (zeros at bytes 553984-555007)"
+"$check" pattern 1474560 7 >"$disks/dm-expected.img"
+for lba in 204 1082 1083; do
+  dd if=/dev/zero of="$disks/dm-expected.img" bs=512 seek=$lba count=1 conv=notrunc 2>/dev/null
+done
+check "it kept every other sector byte for byte" \
+  grep -qx "image: $(sha256sum "$disks/dm-expected.img" | cut -d ' ' -f 1)" \
+  <(tr -d '\r' <"$work/dm.log")
+# The n-th of the three restores' reports.
+dmrestore() {
+  tr -d '\r' <"$work/dm.log" | awk -v n="$1" '
+    /^== / { if ($0 == "== restore b disk.lis 1") s++; inside = ($0 == "== restore b disk.lis 1" && s == n); next }
+    inside'
+}
+dmsaid() { dmrestore "$1" | grep -qx "$2"; }
+for n in 1 2 3; do dmrestore $n | sed "s/^/  restore $n: /"; done
+check "a restore onto a device that drops every write gave up with 254" dmsaid 1 "exit: 254"
+check "it said too many errors" dmsaid 1 "shown: Too many errors"
+check "it never said the copy was complete" test -z "$(dmrestore 1 | grep -x 'shown: Copy Complete')"
+check "the same with TARNBOX_VERIFY=off ended with 3" dmsaid 2 "exit: 3"
+check "and was reported complete (the writes never read back)" dmsaid 2 "shown: Copy Complete"
+check "dropped writes of one track side alone ended with 3" dmsaid 3 "exit: 3"
+check "and made one failed side" dmsaid 3 "row: .*Copy Completed with 1 errors.*"
+media() { report dm media | sed -n "s/^$1: //p"; }
+check "the dropping devices' media stayed blank" \
+  test "$(media drop) $(media off)" = "$(media zero) $(media zero)"
+check "the other device got every other side byte for byte" \
+  test "$(media some)" = "$(media "expected some")"
+
+echo "--- FAT diskettes of extended formats through the floppy driver: DMF in A, 82 tracks in B"
+for f in "dmf a 1720320" "x82 b 1511424"; do
+  set -- $f
+  report fat "capture $2 $1.lis" | sed "s/^/  $1 from ${2^^}: /"
+  image=$(report fat "capture $2 $1.lis" | sed -n 's/^image: //p')
+  whole="$(sha256sum "$disks/fat-$1-source.img" | cut -d ' ' -f 1) $3"
+  if said fat "capture $2 $1.lis" "exit: 3"; then
+    echo "  $1: captured, the image is $image"
+    check "$1 came out whole and byte for byte" test "$image" = "$whole"
+  else
+    echo "  $1: not captured"
+    check "$1 was refused with exit code 1" said fat "capture $2 $1.lis" "exit: 1"
+    check "$1's refusal said the drive path cannot read it whole and which path can" \
+      said fat "capture $2 $1.lis" "stderr: tbimage: /dev/fd.: .*reads only .*FDRAWCMD.*"
+  fi
+  check "$1's diskette stayed as it was" cmp -s "$disks/fat-$1-source.img" "$disks/fat-$1.img"
+done
+report fat "restore a dmf.lis 1" | sed "s/^/  dmf image onto the DMF diskette: /"
+check "the DMF image written back onto its diskette and read back ended with 3" \
+  said fat "restore a dmf.lis 1" "exit: 3"
+check "with no failed side" said fat "restore a dmf.lis 1" "shown: Copy Complete"
+check "and no error count" test -z "$(report fat "restore a dmf.lis 1" | grep 'Completed with')"
+
+echo "--- a floppy diskette that keeps no write: restores read each side back from the diskette"
+lostrun() {
+  tr -d '\r' <"$work/lost.log" | awk -v n="$1" '
+    /^== / { if ($0 ~ /^== restore a disk.lis 1/) s++; inside = ($0 ~ /^== restore a disk.lis 1/ && s == n); next }
+    inside'
+}
+lostsaid() { lostrun "$1" | grep -qx "$2"; }
+for n in 1 2; do lostrun $n | sed "s/^/  restore $n: /"; done
+check "the restore onto it gave up with 254" lostsaid 1 "exit: 254"
+check "it said too many errors" lostsaid 1 "shown: Too many errors"
+check "with TARNBOX_VERIFY=off the same was reported complete" lostsaid 2 "shown: Copy Complete"
 
 finished=$(date +%s%N)
 ms() { echo "$(((${2} - ${1}) / 1000000)) ms"; }

@@ -2,6 +2,7 @@
 // archiver, the give-up rules, no diskette, Esc during the transfer, and names that make none.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <chrono>
 #include <cstdlib>
 #include <optional>
@@ -24,21 +25,26 @@ struct Capture {
     std::vector<std::string> commands;
     bool realArchiver = false;
     std::function<void(int track, int head, int count)> beforeRead;
-    std::function<std::uint8_t(int track, int head, int count)> failRead;
+    std::function<std::uint8_t(int track, int head, int sector, int count)> failRead;
     std::function<void()> atArchiver;  // called when the archiver command runs
+    std::string limit;                 // what the drive cannot reach, when set
+    int resets = 0;                    // of the drive, in the last run
 
     int run(ScriptedTerminal& t, const std::string& archive) {
         std::unique_ptr<DisketteDrive> inner = openDiskette(diskette.string());
         RecordingDrive drive(*inner);
         drive.beforeRead = beforeRead;
         drive.failRead = failRead;
-        return runCapture(t, drive, {0, archive}, [&](Terminal* term, std::string_view line) {
+        drive.limit = limit;
+        int code = runCapture(t, drive, {0, archive}, [&](Terminal* term, std::string_view line) {
             commands.emplace_back(line);
             if (atArchiver) atArchiver();
             std::string image = std::string(line.substr(line.rfind(' ') + 1));
             if (std::filesystem::exists(image)) std::filesystem::copy_file(image, "kept.img");
             return realArchiver ? runCommandLine(term, line) : 0;
         });
+        resets = drive.resets;
+        return code;
     }
 };
 
@@ -125,7 +131,7 @@ TEST(Capture, FirstTrackSideStatusLine) {
     EXPECT_EQ(first.attr, makeAttribute(14, 6));  // yellow on brown
 }
 
-std::uint8_t firstSideBad(int track, int head, int count) {
+std::uint8_t firstSideBad(int track, int head, int, int count) {
     return track == 0 && head == 0 && count > 1 ? diskstatus::BadSector : diskstatus::Ok;
 }
 
@@ -175,6 +181,109 @@ TEST(Capture, FailedTrackSidesAndBadFlags) {
             EXPECT_TRUE(kept.substr(0, side) == disk.substr(0, side));      // track 0 head 0
             EXPECT_TRUE(kept.substr(34 * side) == disk.substr(34 * side));  // track 17 on
         }
+    }
+}
+
+// The 1.44 MB diskette with the given sectors (track, head, sector) as zeros.
+std::string withZeroSectors(std::string disk, std::initializer_list<std::array<int, 3>> sectors) {
+    for (const auto& [track, head, sector] : sectors)
+        std::fill_n(disk.begin() + ((track * 2 + head) * 18 + sector - 1) * 512, 512, '\0');
+    return disk;
+}
+
+TEST(Capture, DamagedSectorsAloneAreLostAndNamed) {
+    Capture c;
+    const std::string disk = patternedDiskette(1'474'560);
+    writeFile(c.diskette, disk);
+    // Every read that includes one of these sectors fails: so does the read of its track side.
+    writeFile(c.diskette.string() + ".faults", "5 1 0x10 7\n30 0 0x20 3\n30 0 0x20 4\n");
+    ScriptedTerminal t("\r");
+    std::string report, below;  // rows 20 and 21 from column 30 as the archiver starts
+    c.atArchiver = [&] {
+        report = t.console().rowText(20).substr(29, 28);
+        below = t.console().rowText(21).substr(29, 16);
+    };
+    EXPECT_EQ(c.run(t, "mydisk.lis"), kExitFinished);
+    EXPECT_EQ(c.commands.size(), 1u);
+    EXPECT_TRUE(readFile("kept.img") == withZeroSectors(disk, {{5, 1, 7}, {30, 0, 3}, {30, 0, 4}}));
+    EXPECT_EQ(report, "Copy Completed with 2 errors");
+    EXPECT_EQ(below, " 3 sectors lost ");
+    const std::string screen = t.now();
+    EXPECT_NE(
+        screen.find("tbimage: lost: track 5, head 1, sector 7 (zeros at bytes 104448-104959)"),
+        std::string::npos)
+        << screen;
+    EXPECT_NE(screen.find("tbimage: lost: track 30, head 0, sectors 3-4 (zeros at bytes "
+                          "553984-555007)"),
+              std::string::npos);
+}
+
+TEST(Capture, SectorsThatReadOnALaterRoundAreKept) {
+    // Track 3, head 0 fails as a whole side; its sector 5 fails its first `misses` reads of its
+    // own, with `status`. Rounds are three, with a drive reset before the second and the third.
+    struct Case {
+        int misses;
+        std::uint8_t status;
+        unsigned errors;  // failed track sides counted
+        int extraResets;  // beyond the four of the presence test and the reset sequence
+        bool sectorKept;
+    };
+    const Case cases[] = {
+        {0, 0x10, 0, 0, true},  // the side's read failed, each sector read at once
+        {1, 0x10, 0, 1, true},
+        {2, 0x04, 0, 2, true},
+        {3, 0x10, 1, 2, false},
+        {3, diskstatus::BadSector, 1, 2, false},  // no give-up: only the side's status decides
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.misses);
+        SCOPED_TRACE(k.status);
+        Capture c;
+        const std::string disk = patternedDiskette(1'474'560);
+        writeFile(c.diskette, disk);
+        int misses = 0;
+        c.failRead = [&](int track, int head, int sector, int count) -> std::uint8_t {
+            if (track != 3 || head != 0) return diskstatus::Ok;
+            if (count > 1) return diskstatus::CrcError;
+            if (sector == 5 && misses < k.misses) return ++misses, k.status;
+            return diskstatus::Ok;
+        };
+        ScriptedTerminal t("\r");
+        EXPECT_EQ(c.run(t, "mydisk.lis"), kExitFinished);
+        EXPECT_EQ(c.resets, 4 + k.extraResets);
+        if (k.errors == 0) {
+            EXPECT_TRUE(t.shown("   Copy Complete  ! "));
+            EXPECT_FALSE(t.shown("lost"));
+            EXPECT_TRUE(readFile("kept.img") == disk);
+        } else {
+            EXPECT_TRUE(t.shown("Copy Completed with 1 errors"));
+            EXPECT_TRUE(t.shown(" 1 sector lost "));
+            EXPECT_TRUE(t.shown("tbimage: lost: track 3, head 0, sector 5 "));
+            EXPECT_TRUE(readFile("kept.img") == withZeroSectors(disk, {{3, 0, 5}}));
+        }
+    }
+}
+
+TEST(Capture, OnlySidesWithALostSectorCountTowardsTheLimit) {
+    // Eighteen sides on head 1 whose whole-side read fails: with a sector lost on each the
+    // capture gives up as before; when every sector reads on its own it finishes clean.
+    for (bool sectorLost : {true, false}) {
+        SCOPED_TRACE(sectorLost);
+        Capture c;
+        const std::string disk = patternedDiskette(1'474'560);
+        writeFile(c.diskette, disk);
+        c.failRead = [&](int track, int head, int sector, int count) -> std::uint8_t {
+            if (head != 1 || track >= 18) return diskstatus::Ok;
+            return count > 1 || (sectorLost && sector == 9) ? diskstatus::CrcError : diskstatus::Ok;
+        };
+        ScriptedTerminal t("\r");
+        EXPECT_EQ(c.run(t, "mydisk.lis"), sectorLost ? kExitGaveUp : kExitFinished);
+        EXPECT_EQ(t.shown("Aborted: Too many errors"), sectorLost);
+        if (!sectorLost) {
+            EXPECT_TRUE(t.shown("   Copy Complete  ! "));
+            EXPECT_TRUE(readFile("kept.img") == disk);
+        }
+        EXPECT_FALSE(std::filesystem::exists("mydisk.img"));
     }
 }
 
@@ -237,6 +346,22 @@ TEST(Capture, NamesWithoutALetterFirstReadNothing) {
         for (const auto& entry : std::filesystem::directory_iterator(c.folder.path()))
             EXPECT_EQ(entry.path().filename(), "drive-a.img");
     }
+}
+
+TEST(Capture, DisketteTheDriveCannotReadWholeIsRefused) {
+    Capture c;
+    writeFile(c.diskette, patternedDiskette(1'474'560));
+    c.limit = "/dev/fd0: reads only 80 of its 82 tracks";
+    int sideReads = 0;
+    c.beforeRead = [&](int, int, int count) { sideReads += count > 1; };
+    ScriptedTerminal t("\r");
+    EXPECT_EQ(c.run(t, "mydisk.lis"), kExitFailed);
+    EXPECT_EQ(sideReads, 0);
+    EXPECT_TRUE(t.shown("Drive cannot read it whole"));
+    EXPECT_TRUE(t.shown("Nothing read, nothing stored"));
+    EXPECT_NE(t.now().find("tbimage: " + c.limit), std::string::npos) << t.now();
+    EXPECT_TRUE(c.commands.empty());
+    EXPECT_FALSE(std::filesystem::exists("mydisk.img"));
 }
 
 // 80 tracks of 40 sectors: a format whose image no geometry stands for.

@@ -249,5 +249,24 @@ TEST(CommandLine, ModesDrivesAndCopies) {
     EXPECT_EQ(error, "");
 }
 
+TEST(CommandLine, VerificationIsOnUnlessTurnedOff) {
+    struct Case {
+        const char* value;  // nullptr: not set
+        Verify verify;
+    };
+    const Case cases[] = {{nullptr, Verify::On},  {"off", Verify::Off}, {"OFF", Verify::Off},
+                          {"on", Verify::On},     {"0", Verify::On},    {"", Verify::On},
+                          {"offline", Verify::On}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value ? c.value : "(unset)");
+        if (c.value)
+            ::setenv("TARNBOX_VERIFY", c.value, 1);
+        else
+            ::unsetenv("TARNBOX_VERIFY");
+        EXPECT_EQ(verifyFromEnvironment(), c.verify);
+    }
+    ::unsetenv("TARNBOX_VERIFY");
+}
+
 }  // namespace
 }  // namespace tb::diskimage

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include "diskimage/tbimage.h"
 #include "diskimage/transfer.h"
 #include "tests/diskimage/support.h"
 
@@ -18,12 +19,19 @@ struct Restore {
     InFolder folder;
     std::filesystem::path target = folder / "drive-b.img";
     std::vector<RecordingDrive::Write> writes;
+    int trackSideReads = 0;
+    Verify verify = Verify::On;
+    std::function<bool(int track, int head)> dropWrite;
+    std::function<std::uint8_t(int track, int head, int sector, int count)> failRead;
 
     int run(ScriptedTerminal& t, const std::string& archive, int copies) {
         std::unique_ptr<DisketteDrive> inner = openDiskette(target.string());
         RecordingDrive drive(*inner);
-        int code = runRestore(t, drive, {archive, 1, copies});
+        drive.dropWrite = dropWrite;
+        drive.failRead = failRead;
+        int code = runRestore(t, drive, {archive, 1, copies, verify});
         writes = drive.writes;
+        trackSideReads = drive.trackSideReads;
         return code;
     }
 };
@@ -176,6 +184,100 @@ TEST(Restore, EighteenFailedSidesGiveUpAndDeleteTheImage) {
     EXPECT_TRUE(t.shown("Copy aborted: Too many errors"));
     EXPECT_FALSE(std::filesystem::exists("mydisk.img"));
     EXPECT_EQ(r.writes.size(), 36u);  // up to track 17, head 1
+}
+
+TEST(Restore, SidesThatDoNotReadBackAsWrittenAreFailedWrites) {
+    struct Case {
+        const char* what;
+        Verify verify;
+        bool readBackFails;  // the read of track 7, head 1 answers 0x20
+        int sideReads;
+        const char* report;
+    };
+    // Writes of track 3, head 0 and track 40, head 1 vanish: they answer success.
+    const Case cases[] = {
+        {"verified", Verify::On, false, 160, "Copy Completed with 2 errors"},
+        {"a read-back that fails", Verify::On, true, 160, "Copy Completed with 3 errors"},
+        {"not verified", Verify::Off, true, 0, "        Copy Complete!     "},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        Restore r;
+        const std::string image = patternedDiskette(1'474'560, 7);
+        writeFile("mydisk.img", image);
+        writeFile(r.target, std::string(1'474'560, '\0'));
+        r.verify = k.verify;
+        r.dropWrite = [](int track, int head) {
+            return (track == 3 && head == 0) || (track == 40 && head == 1);
+        };
+        r.failRead = [&](int track, int head, int, int count) -> std::uint8_t {
+            return k.readBackFails && track == 7 && head == 1 && count > 1
+                       ? diskstatus::ControllerFailure
+                       : diskstatus::Ok;
+        };
+        ScriptedTerminal t("\r");
+        EXPECT_EQ(r.run(t, "mydisk.lis", 1), kExitFinished);
+        EXPECT_EQ(r.trackSideReads, k.sideReads);
+        EXPECT_TRUE(t.shown(k.report)) << t.now();
+        EXPECT_EQ(r.writes.size(), 160u);  // a failed side is not written again
+        // The lost write is on the diskette all the same: only the report differs.
+        const std::string after = readFile(r.target);
+        EXPECT_EQ(after.substr(6 * kSide18, kSide18), std::string(kSide18, '\0'));
+        EXPECT_TRUE(after.substr(0, 6 * kSide18) == image.substr(0, 6 * kSide18));
+    }
+}
+
+TEST(Restore, StatusLineShowsWhyTheReadBackFailed) {
+    for (bool fails : {false, true}) {
+        Restore r;
+        writeFile("mydisk.img", patternedDiskette(737'280, 2));
+        writeFile(r.target, std::string(737'280, '\0'));
+        r.dropWrite = [&](int track, int) { return !fails && track == 79; };
+        r.failRead = [&](int track, int head, int, int count) -> std::uint8_t {
+            return fails && track == 79 && head == 1 && count > 1 ? diskstatus::SeekFailed
+                                                                  : diskstatus::Ok;
+        };
+        ScriptedTerminal t("\r");
+        EXPECT_EQ(r.run(t, "mydisk.lis", 1), kExitFinished);
+        // The last side's line stays: 0x10 for sectors that differ, else the read's status.
+        EXPECT_TRUE(t.shown(fails ? "   Track 80, Head 1 : 0x40" : "   Track 80, Head 1 : 0x10"));
+        EXPECT_TRUE(
+            t.shown(fails ? "Copy Completed with 1 errors" : "Copy Completed with 2 errors"));
+    }
+}
+
+TEST(Restore, DisketteThatKeepsNoWriteIsNeverReportedDone) {
+    Restore r;
+    writeFile("mydisk.img", patternedDiskette(737'280));
+    writeFile(r.target, std::string(737'280, '\0'));
+    r.dropWrite = [](int, int) { return true; };
+    ScriptedTerminal t("\r");
+    EXPECT_EQ(r.run(t, "mydisk.lis", 2), kExitGaveUp);
+    EXPECT_TRUE(t.shown("Copy aborted: Too many errors"));
+    EXPECT_FALSE(t.shown("Copy Complete"));
+    EXPECT_EQ(r.writes.size(), 18u);
+    EXPECT_FALSE(std::filesystem::exists("mydisk.img"));
+}
+
+TEST(Restore, TbimageReadsBackUnlessTheEnvironmentTurnsItOff) {
+    for (const char* setting : {"", "off"}) {
+        SCOPED_TRACE(setting);
+        Restore r;
+        writeFile("mydisk.img", patternedDiskette(737'280, 4));
+        writeFile(r.target, std::string(737'280, '\0'));
+        std::unique_ptr<DisketteDrive> inner = openDiskette(r.target.string());
+        RecordingDrive drive(*inner);
+        drive.dropWrite = [](int track, int head) { return track == 9 && head == 0; };
+        ::setenv("TARNBOX_VERIFY", setting, 1);
+        ScriptedTerminal t("\r");
+        Invocation restore{Mode::Restore, 1, "mydisk.lis", 1};
+        EXPECT_EQ(runTbimage(t, drive, restore, [](Terminal*, std::string_view) { return 0; }),
+                  kExitFinished);
+        ::unsetenv("TARNBOX_VERIFY");
+        EXPECT_EQ(drive.trackSideReads, *setting ? 0 : 160);
+        EXPECT_TRUE(
+            t.shown(*setting ? "        Copy Complete!     " : "Copy Completed with 1 errors"));
+    }
 }
 
 TEST(Restore, ImagesThatMakeNoCopy) {

@@ -29,28 +29,43 @@ public:
         std::uint8_t status;
     };
     std::vector<Write> writes;
+    int resets = 0;
+    int trackSideReads = 0;  // reads of more than one sector
     std::function<void(int track, int head, int count)> beforeRead;
     // A status to answer instead of reading (0: read as usual): a medium that the drive's own
-    // tools cannot make, such as a bad-sector flag on a side that the probes also read.
-    std::function<std::uint8_t(int track, int head, int count)> failRead;
+    // tools cannot make, such as a bad-sector flag on a side that the probes also read, or a
+    // sector that reads only on a later try.
+    std::function<std::uint8_t(int track, int head, int sector, int count)> failRead;
     std::function<void(int track, int head)> beforeWrite;
+    // True: the write answers success and the medium is left as it was (a write that vanished).
+    std::function<bool(int track, int head)> dropWrite;
 
-    std::uint8_t reset() override { return inner_.reset(); }
+    std::uint8_t reset() override {
+        ++resets;
+        return inner_.reset();
+    }
     std::uint8_t readSectors(int t, int h, int s, int n, std::span<std::uint8_t> b) override {
         if (beforeRead) beforeRead(t, h, n);
+        if (n > 1) ++trackSideReads;
         if (failRead)
-            if (std::uint8_t status = failRead(t, h, n)) return status;
+            if (std::uint8_t status = failRead(t, h, s, n)) return status;
         return inner_.readSectors(t, h, s, n, b);
     }
     std::uint8_t writeSectors(int t, int h, int s, int n,
                               std::span<const std::uint8_t> b) override {
         if (beforeWrite) beforeWrite(t, h);
-        std::uint8_t status = inner_.writeSectors(t, h, s, n, b);
+        std::uint8_t status =
+            dropWrite && dropWrite(t, h) ? diskstatus::Ok : inner_.writeSectors(t, h, s, n, b);
         writes.push_back({t, h, n, status});
         return status;
     }
     std::uint8_t verifySectors(int t, int h, int s, int n) override {
         return inner_.verifySectors(t, h, s, n);
+    }
+    // What the drive cannot reach (see DisketteDrive::formatLimit); `limit` stands in for it.
+    std::string limit;
+    std::string formatLimit() const override {
+        return limit.empty() ? inner_.formatLimit() : limit;
     }
 
 private:

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <fstream>
 
 #include "diskimage/geometry.h"
 #include "platform/diskette.h"
@@ -113,6 +114,27 @@ TEST_F(LoopDrive, WritesLandOnTheMediumByteForByte) {
     drive.reset();
     loop.detach();
     EXPECT_TRUE(readFile(dir / "blank.img") == content);
+}
+
+TEST_F(LoopDrive, ReadsAskTheMediumNotWhatTheKernelKeptOfIt) {
+    // What a read-back after a write relies on: the medium changed behind the device (here its
+    // file, written directly) is what the next read of the drive gives.
+    const std::size_t bytes = 737'280, side = 9 * kSectorBytes;
+    writeFile(dir / "disk.img", patterned(bytes, 3));
+    LoopDevice loop(dir / "disk.img", false);
+    std::unique_ptr<DisketteDrive> drive = openDiskette(loop.path());
+    ASSERT_EQ(drive->reset(), ds::Ok);
+    std::vector<std::uint8_t> before(side), after(side), written(side, 0x5A);
+    ASSERT_EQ(drive->readSectors(2, 1, 1, 9, before), ds::Ok);
+    ASSERT_EQ(drive->writeSectors(2, 1, 1, 9, written), ds::Ok);
+    {
+        std::fstream medium(dir / "disk.img", std::ios::in | std::ios::out | std::ios::binary);
+        medium.seekp(static_cast<std::streamoff>(5 * side));  // track 2, head 1
+        medium.write(reinterpret_cast<const char*>(before.data()),
+                     static_cast<std::streamsize>(side));
+    }
+    ASSERT_EQ(drive->readSectors(2, 1, 1, 9, after), ds::Ok);
+    EXPECT_TRUE(after == before);
 }
 
 TEST_F(LoopDrive, ReadOnlyDeviceIsWriteProtectedUntilTheDisketteIsChanged) {

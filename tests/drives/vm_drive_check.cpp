@@ -49,6 +49,7 @@ public:
     std::uint8_t verifySectors(int t, int h, int s, int n) override {
         return count("verify", inner_.verifySectors(t, h, s, n));
     }
+    std::string formatLimit() const override { return inner_.formatLimit(); }
 
 private:
     std::uint8_t count(const std::string& service, std::uint8_t status) {
@@ -75,6 +76,25 @@ std::string floppyPath(const std::string& device) {
     if (err == EOPNOTSUPP)
         return "plain reads and writes in the driver's geometry (FDRAWCMD: EOPNOTSUPP)";
     return std::string("FDRAWCMD refused: ") + std::strerror(err);
+}
+
+// The format the floppy driver holds for the diskette in the device (it detects one at the
+// first read), as "80 tracks, 2 heads, 18 sectors"; empty for a device that is no floppy.
+std::string driverFormat(const std::string& device) {
+    // Past the page cache, as the drive reads: a cached read asks for more than one sector.
+    int fd = ::open(device.c_str(), O_RDWR | O_NONBLOCK | O_DIRECT | O_CLOEXEC);
+    if (fd < 0) return {};
+    ::ioctl(fd, FDFLUSH);
+    alignas(4096) static char sector[4096];
+    // The driver may fail the first read of a diskette while it tries its formats in turn.
+    for (int tries = 0; tries < 3 && ::pread(fd, sector, 512, 0) != 512; ++tries) {
+    }
+    floppy_struct params{};
+    const bool known = ::ioctl(fd, FDGETPRM, &params) == 0;
+    ::close(fd);
+    if (!known) return {};
+    return std::to_string(params.track) + " tracks, " + std::to_string(params.head) + " heads, " +
+           std::to_string(params.sect) + " sectors";
 }
 
 // Keeps the probes' findings as the screen showed them last ("80 " after "MAX_Tracks : ").
@@ -122,18 +142,49 @@ int run(int argc, char** argv) {
     const char* keys = argc == (capture ? 5 : 6) ? argv[argc - 1] : "e";
     std::printf("path: %s\n", floppyPath(drivePath(drive)).c_str());
 
+    const std::string detected = driverFormat(drivePath(drive));
+    if (!detected.empty()) std::printf("driver detected: %s\n", detected.c_str());
+
     WatchingTerminal terminal(keysFrom(keys));
     std::unique_ptr<DisketteDrive> real = openDrive(drive);
     CountingDrive counted(*real);
-    int code = capture
-                   ? diskimage::runCapture(terminal, counted, {drive, argv[3]}, runCommandLine)
-                   : diskimage::runRestore(terminal, counted, {argv[3], drive, std::atoi(argv[4])});
+    int code = capture ? diskimage::runCapture(terminal, counted, {drive, argv[3]}, runCommandLine)
+                       : diskimage::runRestore(terminal, counted,
+                                               {argv[3], drive, std::atoi(argv[4]),
+                                                diskimage::verifyFromEnvironment()});
     std::printf("exit: %d\n", code);
+    const std::string after = driverFormat(drivePath(drive));
+    if (!after.empty()) std::printf("driver format after: %s\n", after.c_str());
     for (const char* text :
          {"No Disk in Drive", "No Disk In Drive", "Disk write protected", "Copy Complete",
           "Copy Completed with", "Too many errors", "Operation abort", "Target Disk insufficient",
           "Bad Disk", "Disk Reset failed"})
         if (terminal.shown(text)) std::printf("shown: %s\n", text);
+    // The rows of the reports, in plain ASCII (frame characters dropped).
+    for (const char* text : {"Copy Completed with", " lost "}) {
+        if (!terminal.shown(text)) continue;
+        std::string row;
+        for (char c : terminal.rowWith(text))
+            if (c >= ' ' && c < 0x7F && !(c == ' ' && (row.empty() || row.back() == ' '))) row += c;
+        while (!row.empty() && row.back() == ' ') row.pop_back();
+        std::printf("row: %s\n", row.c_str());
+    }
+    // What tbimage wrote on standard error, which the headless screen took in.
+    std::size_t from = 0;
+    const std::string screen = terminal.now();
+    while ((from = screen.find("tbimage: ", from)) != std::string::npos) {
+        // A line longer than a row goes on in the next rows: the rows that are full belong to it.
+        std::size_t end = screen.find('\n', from);
+        std::string line = screen.substr(from, end - from);
+        while (end != std::string::npos && line.size() % 80 == 0 && line.back() != ' ') {
+            const std::size_t next = screen.find('\n', end + 1);
+            line += screen.substr(end + 1, next - end - 1);
+            end = next;
+        }
+        while (!line.empty() && line.back() == ' ') line.pop_back();
+        std::printf("stderr: %s\n", line.c_str());
+        from = end;
+    }
     for (const auto& [label, line] : terminal.probes)
         std::printf("probe: %s%s\n", label.c_str(), line.c_str());
     for (const auto& [service, statuses] : counted.counts) {

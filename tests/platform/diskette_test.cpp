@@ -69,6 +69,51 @@ TEST(Faults, ParsesLinesAndSkipsWhatIsNotAFault) {
                           {3, 1, 0x10, 0}, {0, 0, 0x0A, 0}, {9, 1, 0x80, 0}, {4, 0, 0x0A, 7}}));
 }
 
+// A boot sector: a jump, then the BPB fields that give the format.
+std::vector<std::uint8_t> bootSector(unsigned bytesPerSector, unsigned total16, unsigned sectors,
+                                     unsigned heads, std::uint32_t total32 = 0,
+                                     std::uint8_t jump = 0xEB) {
+    std::vector<std::uint8_t> b(512, 0);
+    auto put16 = [&](std::size_t at, unsigned v) {
+        b[at] = static_cast<std::uint8_t>(v);
+        b[at + 1] = static_cast<std::uint8_t>(v >> 8);
+    };
+    b[0] = jump;
+    put16(11, bytesPerSector);
+    put16(19, total16);
+    put16(24, sectors);
+    put16(26, heads);
+    put16(32, total32 & 0xFFFF);
+    put16(34, total32 >> 16);
+    return b;
+}
+
+TEST(BootSector, GivesTheFormatItRecords) {
+    struct Case {
+        const char* what;
+        std::vector<std::uint8_t> sector;
+        std::optional<MediumFormat> format;
+    };
+    const Case cases[] = {
+        {"DMF", bootSector(512, 3360, 21, 2), MediumFormat{80, 2, 21}},
+        {"82 tracks", bootSector(512, 2952, 18, 2), MediumFormat{82, 2, 18}},
+        {"a 32-bit total", bootSector(512, 0, 18, 2, 2880), MediumFormat{80, 2, 18}},
+        {"a near jump", bootSector(512, 720, 9, 1, 0, 0xE9), MediumFormat{80, 1, 9}},
+        {"no jump", bootSector(512, 2880, 18, 2, 0, 0x00), std::nullopt},
+        {"1024-byte sectors", bootSector(1024, 1440, 9, 2), std::nullopt},
+        {"no sectors per track", bootSector(512, 2880, 0, 2), std::nullopt},
+        {"three heads", bootSector(512, 2880, 18, 3), std::nullopt},
+        {"no whole tracks", bootSector(512, 2881, 18, 2), std::nullopt},
+        {"no total", bootSector(512, 0, 18, 2, 0), std::nullopt},
+        {"beyond cylinder 255", bootSector(512, 0, 9, 2, 256 * 18), std::nullopt},
+        {"short", std::vector<std::uint8_t>(511, 0xEB), std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(bootSectorFormat(c.sector), c.format);
+    }
+}
+
 TEST(StatusMapping, ErrnoOfDeviceCalls) {
     struct Case {
         int err;

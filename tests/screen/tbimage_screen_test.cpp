@@ -86,5 +86,28 @@ TEST(TbimageScreen, WholeCaptureEndsInTheArchive) {
     EXPECT_FALSE(std::filesystem::exists(dir / "mydisk.img"));
 }
 
+TEST(TbimageScreen, LostSectorsAreCountedBelowTheReportAndNamedAfterwards) {
+    TempDir dir;
+    writeFile(dir / "drive-a.img", readFile(fixtureDir() / "fd-360.img"));
+    writeFile(dir / "drive-a.img.faults", "5 1 0x10 7\n");  // one sector of one side
+    ScreenSession s(capture(dir, "1"));
+    ASSERT_TRUE(s.waitForText("OPERATION PANEL")) << s.capture().text();
+    s.sendKey("Enter");
+    ASSERT_TRUE(s.waitForText(" 1 sector lost ", std::chrono::seconds(30))) << s.capture().text();
+    Screen report = s.capture();
+    EXPECT_EQ(report.text(20, 30, 57), "Copy Completed with 1 errors");
+    EXPECT_EQ(report.text(21, 30, 44), " 1 sector lost ");
+    EXPECT_EQ(report.glyph(29, 21), "═");  // on the panel's lower edge
+    EXPECT_EQ(report.foreground(30, 21), 15);
+    EXPECT_EQ(report.background(30, 21), 6);
+    EXPECT_EQ(s.waitForExit(std::chrono::seconds(30)), 3);
+    // Standard error is the terminal: the line stays on it after the program has ended.
+    EXPECT_NE(s.capture().text().find(
+                  "tbimage: lost: track 5, head 1, sector 7 (zeros at bytes 53760-54271)"),
+              std::string::npos)
+        << s.capture().text();
+    EXPECT_TRUE(std::filesystem::exists(dir / "mydisk.lis"));
+}
+
 }  // namespace
 }  // namespace tb::screen

@@ -68,6 +68,23 @@ public:
         return rowOf(now()).find(text) != std::string::npos;
     }
     std::string now() const { return screenText(console()); }
+    // The last row of any screen shown that held the text, trimmed at both ends; empty if none.
+    std::string rowWith(std::string_view text) const {
+        std::string found;
+        auto look = [&](const std::string& screen) {
+            const std::size_t at = screen.find(text);
+            if (at == std::string::npos) return;
+            std::size_t begin = screen.rfind('\n', at);
+            begin = begin == std::string::npos ? 0 : begin + 1;
+            std::string row = screen.substr(begin, screen.find('\n', at) - begin);
+            row.erase(0, row.find_first_not_of(' '));
+            row.erase(row.find_last_not_of(' ') + 1);
+            found = row;
+        };
+        for (const std::string& s : shown_) look(s);
+        look(now());
+        return found;
+    }
 
 protected:
     int nextKey(int timeoutMs) override {
