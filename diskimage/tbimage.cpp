@@ -1,10 +1,10 @@
 // tbimage's command line and the choice of mode.
 #include "diskimage/tbimage.h"
 
-#include <strings.h>
-
 #include <algorithm>
 #include <cstdlib>
+
+#include "platform/ascii.h"
 
 namespace tb::diskimage {
 
@@ -32,7 +32,7 @@ int copiesOf(const std::string& text) {
 
 Verify verifyFromEnvironment() {
     const char* value = std::getenv("TARNBOX_VERIFY");
-    return value && ::strcasecmp(value, "off") == 0 ? Verify::Off : Verify::On;
+    return value && asciiLower(std::string_view(value)) == "off" ? Verify::Off : Verify::On;
 }
 
 std::optional<Invocation> parseCommandLine(const std::vector<std::string>& args,
