@@ -145,10 +145,11 @@ void nameLostSectors(Terminal& t, const DiskGeometry& g, const std::vector<LostS
                lost[end].head == first.head && lost[end].sector == lost[end - 1].sector + 1)
             ++end;
         const int last = lost[end - 1].sector;
+        const auto u = [](int n) { return static_cast<std::uint64_t>(n); };
         const std::uint64_t from =
-            ((std::uint64_t(first.track) * g.heads + first.head) * g.sectors + (first.sector - 1)) *
+            ((u(first.track) * u(g.heads) + u(first.head)) * u(g.sectors) + u(first.sector - 1)) *
             kSectorBytes;
-        const std::uint64_t to = from + std::uint64_t(last - first.sector + 1) * kSectorBytes - 1;
+        const std::uint64_t to = from + u(last - first.sector + 1) * kSectorBytes - 1;
         const std::string sectors = last == first.sector
                                         ? printfText("sector %d", first.sector)
                                         : printfText("sectors %d-%d", first.sector, last);

@@ -215,9 +215,8 @@ std::optional<MediumFormat> bootSectorFormat(std::span<const std::uint8_t> b) {
 
 std::optional<std::uint64_t> sectorOffset(const MediumFormat& f, int track, int head, int sector) {
     if (!diskette_detail::transferFits(f, track, head, sector, 1)) return std::nullopt;
-    std::uint64_t index = (static_cast<std::uint64_t>(track) * f.heads + head) * f.sectors +
-                          static_cast<std::uint64_t>(sector - 1);
-    return index * kSectorBytes;
+    const auto u = [](int n) { return static_cast<std::uint64_t>(n); };
+    return ((u(track) * u(f.heads) + u(head)) * u(f.sectors) + u(sector - 1)) * kSectorBytes;
 }
 
 std::vector<TrackFault> parseFaults(std::string_view text) {

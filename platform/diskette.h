@@ -87,7 +87,8 @@ std::string driveAccessProblem(const std::string& path);
 struct MediumFormat {
     int tracks = 0, heads = 0, sectors = 0;
     std::uint64_t bytes() const {
-        return static_cast<std::uint64_t>(tracks) * heads * sectors * kSectorBytes;
+        return static_cast<std::uint64_t>(tracks) * static_cast<std::uint64_t>(heads) *
+               static_cast<std::uint64_t>(sectors) * kSectorBytes;
     }
     friend bool operator==(const MediumFormat&, const MediumFormat&) = default;
 };

@@ -238,7 +238,7 @@ private:
         raw.track = track;
         // MFM read data (0x46) or write data (0x45), one side, deleted sectors not skipped.
         raw.cmd[0] = kind == Transfer::Write ? 0x45 : 0x46;
-        raw.cmd[1] = static_cast<unsigned char>((head << 2) | unit_);
+        raw.cmd[1] = static_cast<unsigned char>((static_cast<unsigned>(head) << 2) | unit_);
         raw.cmd[2] = static_cast<unsigned char>(track);
         raw.cmd[3] = static_cast<unsigned char>(head);
         raw.cmd[4] = static_cast<unsigned char>(sector);

@@ -32,7 +32,8 @@ TEST(FormatRoundTrip, DisketteToArchiveToDisketteByteForByte) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.format);
         InFolder folder;
-        const std::size_t bytes = std::size_t{512} * 2 * c.tracks * c.sectors;
+        const std::size_t bytes =
+            std::size_t{512} * 2 * static_cast<std::size_t>(c.tracks * c.sectors);
         const std::string disk = patternedDiskette(bytes, static_cast<unsigned>(c.sectors));
         writeFile(folder / "drive-a.img", disk);
 

@@ -49,7 +49,8 @@ TEST_F(LoopDrive, FormatFromTheCapacityAndEveryTrackSideReadsBack) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::size_t side = static_cast<std::size_t>(c.sectors) * kSectorBytes;
-        const std::string content = patterned(side * 2 * c.tracks, c.sectors);
+        const std::string content = patterned(side * 2 * static_cast<std::size_t>(c.tracks),
+                                              static_cast<unsigned>(c.sectors));
         writeFile(dir / "disk.img", content);
         LoopDevice loop(dir / "disk.img", false);
         std::unique_ptr<DisketteDrive> drive = openDiskette(loop.path());
@@ -106,7 +107,8 @@ TEST_F(LoopDrive, WritesLandOnTheMediumByteForByte) {
     ASSERT_EQ(drive->reset(), ds::Ok);
     const std::size_t side = 9 * kSectorBytes;
     for (std::size_t at = 0; at < bytes; at += side) {
-        std::vector<std::uint8_t> buffer(content.begin() + at, content.begin() + at + side);
+        const auto from = content.begin() + static_cast<std::ptrdiff_t>(at);
+        std::vector<std::uint8_t> buffer(from, from + static_cast<std::ptrdiff_t>(side));
         const int track = static_cast<int>(at / side / 2), head = static_cast<int>(at / side % 2);
         ASSERT_EQ(drive->writeSectors(track, head, 1, 9, buffer), ds::Ok) << track << " " << head;
     }

@@ -123,8 +123,9 @@ std::string keysFrom(const char* script) {
 int run(int argc, char** argv) {
     const std::string mode = argv[1];
     if (mode == "pattern" && argc == 4) {
-        std::string data = testing::patternedDiskette(std::strtoul(argv[2], nullptr, 10),
-                                                      std::strtoul(argv[3], nullptr, 10));
+        std::string data =
+            testing::patternedDiskette(std::strtoul(argv[2], nullptr, 10),
+                                       static_cast<unsigned>(std::strtoul(argv[3], nullptr, 10)));
         return std::fwrite(data.data(), 1, data.size(), stdout) == data.size() ? 0 : 1;
     }
     if (mode == "geometry" && argc == 3) {
