@@ -135,15 +135,36 @@ TEST(TbcrushExtract, DamagedEntryGivesCrcErrAndTheOthersAreStillExtracted) {
     EXPECT_EQ(r.out, "\nCRC err\n");
 }
 
-TEST(TbcrushExtract, DataThatDecodeToMoreThanTheFileSizeGiveExactlyTheFileSize) {
-    TempDir dir;
-    // F6 C9 00 00 codes "a" and a match of 9; the header claims 2 bytes.
-    std::string coded("\xF6\xC9\x00\x00", 4);
-    writeFile(dir / "arc.lis", entryHeader("-lh5-", "TWO", 4, 2, crcOf("aa")) + coded + kEnd);
-    RunResult r = tbcrush(dir, {"e", "arc"});
-    EXPECT_EQ(r.exitCode, 1);
-    EXPECT_EQ(r.out, "\nCRC err\n");
-    EXPECT_EQ(readFile(dir / "two"), "aa");
+// F6 C9 00 00 codes "a" and a match of 9: ten bytes "a". A damaged header whose size falls
+// inside that last match gets every byte the match produces, written and checked alike, so a
+// CRC that passes is a CRC of the very bytes written.
+TEST(TbcrushExtract, BytesOfTheLastMatchPastTheSizeAreWrittenAndChecked) {
+    const std::string coded("\xF6\xC9\x00\x00", 4);
+    const std::string ten(10, 'a');
+    struct Case {
+        const char* what;
+        std::uint32_t claimed;
+        std::uint16_t crc;
+        int exitCode;
+        std::string out;
+    } cases[] = {
+        {"size cut inside the match, CRC of all ten", 8, crcOf(ten), 0, "\n"},
+        {"size cut inside the match, CRC of the cut", 8, crcOf(ten.substr(0, 8)), 1, "\nCRC err\n"},
+        {"size of the first byte only", 2, crcOf("aa"), 1, "\nCRC err\n"},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        writeFile(dir / "arc.lis", entryHeader("-lh5-", "TEN", 4, c.claimed, c.crc) + coded + kEnd);
+        RunResult e = tbcrush(dir, {"e", "arc"});
+        EXPECT_EQ(e.exitCode, c.exitCode) << c.what;
+        EXPECT_EQ(e.out, c.out) << c.what;
+        EXPECT_EQ(readFile(dir / "ten"), ten) << c.what;
+        RunResult t = tbcrush(dir, {"t", "arc"});
+        EXPECT_EQ(t.exitCode, c.exitCode) << c.what;
+        EXPECT_EQ(t.out, c.out) << c.what;
+        RunResult p = tbcrush(dir, {"p", "arc"});
+        EXPECT_EQ(p.out, "\n<<< TEN >>>\n" + ten + "\n" + c.out.substr(1)) << c.what;
+    }
 }
 
 TEST(TbcrushExtract, UnknownMethodsAndMissingCrcFields) {
