@@ -10,11 +10,6 @@
 
 namespace tb::archiver {
 
-std::string_view messageText(Message message) {
-    (void)message;  // all 26 texts of the table are one blank
-    return " ";
-}
-
 Run::Run(Terminal& terminal, CommandLine parsed)
     : screen(terminal), progress(screen), line(std::move(parsed)) {
     codec.progress = &progress;

@@ -25,7 +25,7 @@ struct FatalExit {
 
 using engine::Message;
 
-// The text of a message of the table. Every one is a single blank.
+// The text of a message of the table: a few words on what happened (messages.cpp).
 std::string_view messageText(Message message);
 
 // How a guarded open opens its file.
