@@ -66,8 +66,7 @@ bool parseSwitchWord(std::string_view word, SwitchSet& switches) {
 }
 
 bool applyEnvironment(const std::optional<std::string>& tmp,
-                      const std::optional<std::string>& moxen, char switchCharacter,
-                      SwitchSet& switches) {
+                      const std::optional<std::string>& moxen, SwitchSet& switches) {
     if (tmp) {
         switches.workDirectory = *tmp;
         switches.w = 1;
@@ -79,7 +78,7 @@ bool applyEnvironment(const std::optional<std::string>& tmp,
         std::size_t end = text.find_first_of(std::string_view(" \b", 2), i);
         if (end == std::string_view::npos) end = text.size();
         std::string_view word = text.substr(i, end - i);
-        if (!word.empty() && (word[0] == switchCharacter || word[0] == '-')) word.remove_prefix(1);
+        if (!word.empty() && (word[0] == '-' || word[0] == '/')) word.remove_prefix(1);
         if (!parseSwitchWord(word, switches)) return false;
         i = end + 1;
     }
@@ -109,7 +108,7 @@ CommandLine parseCommandLine(const std::vector<std::string>& args,
         }
     }
     line.modifying = kModifyingLetters.find(line.command) != std::string_view::npos;
-    if (!applyEnvironment(tmp, moxen, switchCharacter, line.switches)) {
+    if (!applyEnvironment(tmp, moxen, line.switches)) {
         line.error = engine::Message::UnknownSwitch;
         return line;
     }

@@ -25,7 +25,7 @@ TEST(TbcrushCommandLine, ErrorsAndExitCodes) {
         {{"missing"}, 2, fatalReport(5, "MISSING.LIS")},
         {{"a", "arc", "-R"}, 2, fatalReport(16)},
         {{"a", "arc", "-?"}, 2, fatalReport(16)},
-        {{"a", "arc", "/x?"}, 2, fatalReport(16)},
+        {{"a", "arc", "-x?"}, 2, fatalReport(16)},
         {{"s", "arc"}, 2, "\n" + fatalReport(11)},  // S: nothing, then error 11
         {{"l", "arc"}, 0, "\n"},
         {{"v", "arc"}, 0, "\n"},
