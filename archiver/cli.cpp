@@ -109,7 +109,7 @@ CommandLine parseCommandLine(const std::vector<std::string>& args,
     }
     line.modifying = kModifyingLetters.find(line.command) != std::string_view::npos;
     if (!applyEnvironment(tmp, moxen, line.switches)) {
-        line.error = engine::Message::UnknownSwitch;
+        line.error = Message::UnknownSwitch;
         return line;
     }
     bool baseDirectoryPossible = false;
@@ -117,7 +117,7 @@ CommandLine parseCommandLine(const std::vector<std::string>& args,
         const std::string& arg = args[i];
         if (!arg.empty() && (arg[0] == switchCharacter || arg[0] == '-')) {
             if (!parseSwitchWord(std::string_view(arg).substr(1), line.switches)) {
-                line.error = engine::Message::UnknownSwitch;
+                line.error = Message::UnknownSwitch;
                 return line;
             }
             continue;

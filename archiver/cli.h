@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "archiver/engine/messages.h"
+#include "archiver/messages.h"
 
 namespace tb::archiver {
 
@@ -63,9 +63,9 @@ struct CommandLine {
     SwitchSet switches;
     std::optional<std::string> archiveName;  // upper case, '\' separators, ".LIS" added
     std::optional<std::string> baseDirectory;
-    std::vector<SelectionEntry> selection;          // at most kMaxSelections
-    std::vector<std::string> refused;               // names beyond the 64th, in order
-    engine::Message error = engine::Message::None;  // or what ended parsing (UnknownSwitch)
+    std::vector<SelectionEntry> selection;  // at most kMaxSelections
+    std::vector<std::string> refused;       // names beyond the 64th, in order
+    Message error = Message::None;          // or what ended parsing (UnknownSwitch)
 };
 
 // Parses the arguments (without the program name): the command word, then the environment

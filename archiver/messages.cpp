@@ -1,10 +1,9 @@
 // The texts of the archiver's numbered messages: what a fatal error, a notice or a question
-// tells the user. The numbers are fixed (the suite's callers and scripts see them through the
-// exit codes and the man page's table); the texts say what happened in a few words.
-#include <array>
-#include <string_view>
+// tells the user. The numbers are fixed (the man page's table gives them); the texts say what
+// happened in a few words.
+#include "archiver/messages.h"
 
-#include "archiver/run_state.h"
+#include <array>
 
 namespace tb::archiver {
 
@@ -12,7 +11,7 @@ namespace {
 
 // Numbers 0 to 25. The numbers never raised keep a text all the same, so that every number of
 // the table has one. The two questions end with a blank: the answer is written right after them.
-constexpr std::array<std::string_view, engine::kMessageCount> kTexts = {
+constexpr std::array<std::string_view, kMessageCount> kTexts = {
     "No error",                                                           // 0
     "(not used)",                                                         // 1
     "(not used)",                                                         // 2
@@ -44,9 +43,25 @@ constexpr std::array<std::string_view, engine::kMessageCount> kTexts = {
 }  // namespace
 
 std::string_view messageText(Message message) {
-    int number = engine::numberOf(message);
-    if (number < 0 || number >= engine::kMessageCount) return {};
+    int number = numberOf(message);
+    if (number < 0 || number >= kMessageCount) return {};
     return kTexts[static_cast<std::size_t>(number)];
+}
+
+Message messageFor(engine::EngineError error) {
+    switch (error) {
+        case engine::EngineError::None:
+            return Message::None;
+        case engine::EngineError::ShortRead:
+            return Message::ShortRead;
+        case engine::EngineError::WriteFailed:
+            return Message::WriteFailed;
+        case engine::EngineError::NoMemory:
+            return Message::NoMemory;
+        case engine::EngineError::Interrupted:
+            return Message::Interrupted;
+    }
+    return Message::None;
 }
 
 }  // namespace tb::archiver

@@ -69,8 +69,8 @@ void Run::checkBreak() {
 
 void Run::check(const engine::CodecResult& result) {
     if (result.ok()) return;
-    if (result.name.empty()) fatalError(result.error);
-    fatalError(result.error, result.name);
+    if (result.name.empty()) fatalError(messageFor(result.error));
+    fatalError(messageFor(result.error), result.name);
 }
 
 int Run::openOrFail(std::string_view path, OpenMode mode, Message error) {

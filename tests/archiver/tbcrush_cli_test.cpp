@@ -77,7 +77,7 @@ TEST(Environment, TmpSetsTheWorkDirectoryAndMoxenGivesDefaults) {
 
 TEST(CommandLine, MoxenDefaultsAreToggledByTheCommandLine) {
     CommandLine line = parseCommandLine({"e", "-m", "arc"}, std::nullopt, std::string("-m "));
-    EXPECT_EQ(line.error, engine::Message::None);
+    EXPECT_EQ(line.error, Message::None);
     EXPECT_EQ(line.switches.m, 0);
     CommandLine w = parseCommandLine({"a", "arc", "-w-"}, std::string("/tmp"), std::nullopt);
     EXPECT_EQ(w.switches.w, 0);
@@ -106,7 +106,7 @@ TEST(CommandLine, TakesCommandArchiveBaseDirectoryAndNames) {
 TEST(CommandLine, WordsThatBeginWithASlashAreNamesWhenTheSwitchCharacterIsADash) {
     const std::vector<std::string> args{"x", "/home/me/arc", "/tmp/out/", "/tmp/a.txt", "-m"};
     CommandLine line = parseCommandLine(args, std::nullopt, std::string("/x"));
-    EXPECT_EQ(line.error, engine::Message::None);
+    EXPECT_EQ(line.error, Message::None);
     EXPECT_EQ(line.archiveName, "\\HOME\\ME\\ARC.LIS");
     EXPECT_EQ(line.baseDirectory, "\\TMP\\OUT\\");
     ASSERT_EQ(line.selection.size(), 1u);
@@ -116,7 +116,7 @@ TEST(CommandLine, WordsThatBeginWithASlashAreNamesWhenTheSwitchCharacterIsADash)
     EXPECT_EQ(line.switches.x, 1);  // MOXEN words are switches after "/" as well
     // With "/" as the switch character the same words are switches (and "h" is none).
     CommandLine dos = parseCommandLine(args, std::nullopt, std::nullopt, '/');
-    EXPECT_EQ(dos.error, engine::Message::UnknownSwitch);
+    EXPECT_EQ(dos.error, Message::UnknownSwitch);
     EXPECT_FALSE(dos.archiveName);
 }
 
@@ -154,11 +154,11 @@ TEST(CommandLine, RefusesNamesBeyondTheSixtyFourth) {
 
 TEST(CommandLine, SwitchErrorsStopTheParse) {
     EXPECT_EQ(parseCommandLine({"a", "arc", "-R"}, std::nullopt, std::nullopt).error,
-              engine::Message::UnknownSwitch);
+              Message::UnknownSwitch);
     EXPECT_EQ(parseCommandLine({"a", "arc", "/?"}, std::nullopt, std::nullopt, '/').error,
-              engine::Message::UnknownSwitch);
+              Message::UnknownSwitch);
     EXPECT_EQ(parseCommandLine({"a", "arc"}, std::nullopt, std::string("-Q")).error,
-              engine::Message::UnknownSwitch);
+              Message::UnknownSwitch);
 }
 
 TEST(FinishCommandLine, AddsStarDotStarExceptForDAndEndsTheWorkDirectory) {

@@ -2,6 +2,7 @@
 // picks the text, the name part and the exit code stay as they were.
 #include <gtest/gtest.h>
 
+#include "archiver/messages.h"
 #include "archiver/run_state.h"
 #include "platform/terminal.h"
 #include "tests/archiver/tbcrush_message_texts.h"
@@ -26,7 +27,7 @@ std::pair<std::string, int> reportOf(int number, std::optional<std::string_view>
 }
 
 TEST(TbcrushMessages, EveryNumberShowsItsTextThroughTheErrorRoutine) {
-    for (int number = 0; number < engine::kMessageCount; ++number) {
+    for (int number = 0; number < kMessageCount; ++number) {
         auto [named, code] = reportOf(number, "ARC.LIS");
         EXPECT_EQ(named, testing::fatalReport(number, "ARC.LIS")) << number;
         EXPECT_EQ(code, 2) << number;
@@ -42,6 +43,18 @@ TEST(TbcrushMessages, ACopyBackFailureIsAnnouncedBeforeTheError) {
     auto [report, code] = reportOf(14, "ARC.LIS", true);
     EXPECT_EQ(report, "\n" + testing::messageOf(19) + "\n" + testing::fatalReport(14, "ARC.LIS"));
     EXPECT_EQ(code, 3);
+}
+
+TEST(TbcrushMessages, EachEngineFailureIsShownWithItsMessage) {
+    using engine::EngineError;
+    struct Case {
+        EngineError error;
+        int number;
+    } cases[] = {
+        {EngineError::None, 0},      {EngineError::ShortRead, 13},   {EngineError::WriteFailed, 14},
+        {EngineError::NoMemory, 15}, {EngineError::Interrupted, 17},
+    };
+    for (const Case& c : cases) EXPECT_EQ(numberOf(messageFor(c.error)), c.number) << c.number;
 }
 
 }  // namespace
