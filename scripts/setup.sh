@@ -7,6 +7,8 @@ packages=(cmake g++ ninja-build pkg-config libncurses-dev libgtest-dev libbenchm
 packages+=(man-db groff-base dpkg-dev file)  # the manual pages' test, the .deb and its Depends
 # The benchmark's peak memory comes from /usr/bin/time.
 packages+=(time)
+# The fuzz targets (scripts/fuzz.sh): clang brings libFuzzer.
+packages+=(clang)
 # The drive tests: a virtual machine's floppy controller, and the busybox of its initramfs.
 packages+=(qemu-system-x86 busybox-static)
 missing=()
