@@ -40,9 +40,10 @@ for target in "${targets[@]}"; do
     "$out/${target}_fuzzer" -max_total_time="$seconds" -timeout=10 -print_final_stats=1 \
       -artifact_prefix="$out/findings/$target-" "$out/corpus/$target" "$out/seeds/$target") \
     >"$log" 2>&1 || status=$?
+  # A run that stops at once prints none of these.
   runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1)
-  cov=$(grep -o 'cov: [0-9]*' "$log" | tail -n 1 | cut -d' ' -f2)
-  features=$(grep -o 'ft: [0-9]*' "$log" | tail -n 1 | cut -d' ' -f2)
+  cov=$(grep -o 'cov: [0-9]*' "$log" | tail -n 1 | cut -d' ' -f2 || true)
+  features=$(grep -o 'ft: [0-9]*' "$log" | tail -n 1 | cut -d' ' -f2 || true)
   corpus=$(find "$out/corpus/$target" -type f | wc -l)
   if [ "$status" -ne 0 ]; then
     found=1
