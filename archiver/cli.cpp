@@ -66,8 +66,7 @@ bool parseSwitchWord(std::string_view word, SwitchSet& switches) {
 }
 
 bool applyEnvironment(const std::optional<std::string>& tmp,
-                      const std::optional<std::string>& moxen, char switchCharacter,
-                      SwitchSet& switches) {
+                      const std::optional<std::string>& moxen, SwitchSet& switches) {
     if (tmp) {
         switches.workDirectory = *tmp;
         switches.w = 1;
@@ -79,7 +78,7 @@ bool applyEnvironment(const std::optional<std::string>& tmp,
         std::size_t end = text.find_first_of(std::string_view(" \b", 2), i);
         if (end == std::string_view::npos) end = text.size();
         std::string_view word = text.substr(i, end - i);
-        if (!word.empty() && (word[0] == switchCharacter || word[0] == '-')) word.remove_prefix(1);
+        if (!word.empty() && (word[0] == '-' || word[0] == '/')) word.remove_prefix(1);
         if (!parseSwitchWord(word, switches)) return false;
         i = end + 1;
     }
@@ -110,8 +109,8 @@ CommandLine parseCommandLine(const std::vector<std::string>& args,
     }
     line.modifying =
         kModifyingLetters.find(static_cast<char>(line.command)) != std::string_view::npos;
-    if (!applyEnvironment(tmp, moxen, switchCharacter, line.switches)) {
-        line.error = engine::Message::UnknownSwitch;
+    if (!applyEnvironment(tmp, moxen, line.switches)) {
+        line.error = Message::UnknownSwitch;
         return line;
     }
     bool baseDirectoryPossible = false;
@@ -119,7 +118,7 @@ CommandLine parseCommandLine(const std::vector<std::string>& args,
         const std::string& arg = args[i];
         if (!arg.empty() && (arg[0] == switchCharacter || arg[0] == '-')) {
             if (!parseSwitchWord(std::string_view(arg).substr(1), line.switches)) {
-                line.error = engine::Message::UnknownSwitch;
+                line.error = Message::UnknownSwitch;
                 return line;
             }
             continue;

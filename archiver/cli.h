@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "archiver/engine/messages.h"
+#include "archiver/messages.h"
 
 namespace tb::archiver {
 
@@ -71,11 +71,11 @@ bool parseSwitchWord(std::string_view word, SwitchSet& switches);
 
 // Applies the environment defaults: tmp (the value of TMP, when set) becomes the work directory
 // and sets w; moxen (the value of MOXEN, when set) is split into words at blanks and backspaces,
-// each word's leading switch character or '-' skipped and the rest parsed as a switch word.
-// Returns false on a character outside the switch table (error 16).
+// each word's leading '-' or '/' skipped (MOXEN holds nothing but switches, so either may begin
+// them) and the rest parsed as a switch word. Returns false on a character outside the switch
+// table (error 16).
 bool applyEnvironment(const std::optional<std::string>& tmp,
-                      const std::optional<std::string>& moxen, char switchCharacter,
-                      SwitchSet& switches);
+                      const std::optional<std::string>& moxen, SwitchSet& switches);
 
 // One selected file name: its directory part (empty, or ending in '\' or ':'), the 11-character
 // pattern of its base name, and how many files or entries it selected.
@@ -111,18 +111,20 @@ struct CommandLine {
     SwitchSet switches;
     std::optional<std::string> archiveName;  // upper case, '\' separators, ".LIS" added
     std::optional<std::string> baseDirectory;
-    std::vector<SelectionEntry> selection;          // at most kMaxSelections
-    std::vector<std::string> refused;               // names beyond the 64th, in order
-    engine::Message error = engine::Message::None;  // or what ended parsing (UnknownSwitch)
+    std::vector<SelectionEntry> selection;  // at most kMaxSelections
+    std::vector<std::string> refused;       // names beyond the 64th, in order
+    Message error = Message::None;          // or what ended parsing (UnknownSwitch)
 };
 
 // Parses the arguments (without the program name): the command word, then the environment
-// defaults (already read by the caller: tmp and moxen), then the other arguments in order.
+// defaults (already read by the caller: tmp and moxen), then the other arguments in order. A
+// word that begins with the switch character or '-' is a switch word; every other word is a
+// name, so with '-' as the switch character "/home/me/arc.lis" is an absolute archive name.
 // Stops at the first switch error (error = UnknownSwitch). Does not add "*.*" and does not finish
 // the work directory; see finishCommandLine.
 CommandLine parseCommandLine(const std::vector<std::string>& args,
                              const std::optional<std::string>& tmp,
-                             const std::optional<std::string>& moxen, char switchCharacter = '/');
+                             const std::optional<std::string>& moxen, char switchCharacter = '-');
 
 // After a successful parse: with no file names (and a command other than D) selects "*.*";
 // appends '\' to a work directory that ends in neither '\' nor ':'.

@@ -17,8 +17,9 @@ namespace tb::archiver {
 
 namespace {
 
-// Linux has no switch character of its own: the DOS one is taken.
-constexpr char kSwitchCharacter = '/';
+// On Linux "-" introduces options, so it is the switch character, and a word that begins with
+// "/" is an absolute name.
+constexpr char kSwitchCharacter = '-';
 constexpr std::uint8_t kAllFiles = 7;
 
 std::optional<std::string> environment(const char* name) {

@@ -205,12 +205,13 @@ void expandEntry(Run& run, const engine::EntryHeader& header, const std::string&
     run.progress.begin(run.codec, header.fileSize(),
                        command == Command::Test ? "Testing " : "Unpacking",
                        sw.ticksHidden() ? engine::Ticks::Hidden : engine::Ticks::Shown);
-    LimitedSink exact(*sink, header.fileSize());
     // The decoder sees only the entry's own bytes, so that a size claimed far beyond what they
     // can give ends with the CRC error once they are used up.
     LimitedSource entryBytes(run.archive, header.packedSize());
     run.codec.in = coded ? static_cast<engine::ByteSource*>(&entryBytes) : &run.archive;
-    run.codec.out = &exact;
+    // Every byte produced goes out, also the up to 59 bytes of a last match that runs past the
+    // header's size (damaged data only): what is written is exactly what the CRC covers.
+    run.codec.out = sink;
     run.codec.remaining = header.fileSize();
     run.codec.crc = 0;
     run.codec.input_name = run.archiveName;

@@ -148,12 +148,6 @@ void FileStream::discard() {
     readPos_ = readEnd_ = writeEnd_ = 0;
 }
 
-bool LimitedSink::write(const std::uint8_t* data, std::size_t count) {
-    std::size_t n = std::min<std::size_t>(count, left_);
-    left_ -= static_cast<std::uint32_t>(n);
-    return n == 0 || target_.write(data, n);
-}
-
 std::size_t LimitedSource::read(std::uint8_t* data, std::size_t count) {
     std::size_t n = source_.read(data, std::min<std::size_t>(count, left_));
     left_ -= static_cast<std::uint32_t>(n);

@@ -67,19 +67,6 @@ private:
     std::array<std::uint8_t, kBufferSize> buffer_{};
 };
 
-// A sink that takes at most limit bytes and drops the rest (still reporting success), so that
-// damaged data that decode to more than an entry's file size leave exactly that many bytes.
-class LimitedSink : public engine::ByteSink {
-public:
-    LimitedSink(engine::ByteSink& target, std::uint32_t limit) : target_(target), left_(limit) {}
-    bool write(const std::uint8_t* data, std::size_t count) override;
-    bool cutHere() override { return target_.cutHere(); }
-
-private:
-    engine::ByteSink& target_;
-    std::uint32_t left_;
-};
-
 // A source that gives at most limit bytes of another one, then ends: one entry's packed bytes
 // out of the archive.
 class LimitedSource : public engine::ByteSource {

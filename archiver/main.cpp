@@ -16,7 +16,8 @@ constexpr const char* kUsage =
 
 ARCHIVE gets ".LIS" when it has no extension; the reading commands take
 wildcards in it. NAMES select files or entries (DOS wildcards; "*.*" when
-none are given). Names use '\' between directories.
+none are given). Names use '\' or '/' between directories, and a name that
+begins with '/' is absolute: tbcrush l /home/me/diskettes/games.lis
 
 Commands (one letter, either case; a first word that is none means l):
   a     add the files, replacing their entries
@@ -29,7 +30,7 @@ Commands (one letter, either case; a first word that is none means l):
   v     list them with the directory parts of their names
   f, d, s  accepted; they do nothing
 
-Switches (after - or /; lower case only): a letter alone toggles it, +
+Switches (after -; lower case only): a letter alone toggles it, +
 turns it on, - off, 2 sets level 2.
   r  collect from subdirectories too (r2: whole subtrees); sets x
   p  extract only where the directory parts match
@@ -45,7 +46,7 @@ turns it on, - off, 2 sets level 2.
   k  a keyword (kTEXT), without effect
 
 Environment:
-  MOXEN  default switches, read before those of the command line
+  MOXEN  default switches (after - or /), read before the command line's
   TMP    work folder for the temporary archive (turns w on)
 
 Exit codes:

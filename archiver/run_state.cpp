@@ -10,11 +10,6 @@
 
 namespace tb::archiver {
 
-std::string_view messageText(Message message) {
-    (void)message;  // all 26 texts of the table are one blank
-    return " ";
-}
-
 Run::Run(Terminal& terminal, CommandLine parsed)
     : screen(terminal), progress(screen), line(std::move(parsed)) {
     codec.progress = &progress;
@@ -74,8 +69,8 @@ void Run::checkBreak() {
 
 void Run::check(const engine::CodecResult& result) {
     if (result.ok()) return;
-    if (result.name.empty()) fatalError(result.error);
-    fatalError(result.error, result.name);
+    if (result.name.empty()) fatalError(messageFor(result.error));
+    fatalError(messageFor(result.error), result.name);
 }
 
 int Run::openOrFail(std::string_view path, OpenMode mode, Message error,

@@ -11,6 +11,7 @@
 #include "archiver/cli.h"
 #include "archiver/engine/codec_context.h"
 #include "archiver/file_stream.h"
+#include "archiver/messages.h"
 #include "archiver/screen.h"
 #include "platform/beneath.h"
 #include "platform/durable.h"
@@ -22,11 +23,6 @@ namespace tb::archiver {
 struct FatalExit {
     int code;
 };
-
-using engine::Message;
-
-// The text of a message of the table. Every one is a single blank.
-std::string_view messageText(Message message);
 
 // How a guarded open opens its file.
 enum class OpenMode {

@@ -1,6 +1,6 @@
 # Speed of the coding engine on the test diskettes, beside gzip -6 and gzip -d on the same images.
 add_executable(engine_bench ${CMAKE_CURRENT_LIST_DIR}/engine_bench.cpp)
-target_link_libraries(engine_bench PRIVATE tb_engine benchmark::benchmark)
+target_link_libraries(engine_bench PRIVATE tb_engine tb_process benchmark::benchmark)
 # Its scratch files (gzip's output) go to the build folder, not /tmp.
 set(TB_BENCH_SCRATCH_DIR ${CMAKE_BINARY_DIR}/bench/scratch)
 file(MAKE_DIRECTORY ${TB_BENCH_SCRATCH_DIR})

@@ -23,6 +23,7 @@
 
 #include "archiver/engine/archive_format.h"
 #include "archiver/engine/codec.h"
+#include "platform/cpu_count.h"
 #include "tests/archiver/engine_reference.h"
 
 extern char** environ;
@@ -83,11 +84,20 @@ Bytes encode(CodecContext& ctx, const Bytes& data) {
     return std::move(sink.bytes);
 }
 
-// cores: what the coder is told the process may use (0: the machine's count).
+// The cores this process may run on, counted from its affinity mask as tbcrush counts them (so
+// that under taskset the coder starts no threads it cannot run); 0 when unknown.
+unsigned allowedCores() {
+    static const unsigned cores = tb::usableCores();
+    return cores;
+}
+
+// cores: what the coder is told the process may use, at most what the affinity mask allows
+// (0: all of those).
 void encodeImage(benchmark::State& state, std::string name, unsigned cores) {
     Bytes data = readImage(name);
     CodecContext ctx;
-    ctx.cores = cores;
+    unsigned allowed = allowedCores();
+    ctx.cores = cores == 0 || (allowed != 0 && allowed < cores) ? allowed : cores;
     std::size_t packed = 0;
     for (auto _ : state) packed = encode(ctx, data).size();
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * data.size()));

@@ -46,25 +46,42 @@ bool isDirectory(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+// The host name in dir spelt as `name`, else in its lower case (either when `counts` accepts
+// its path), else the smallest entry in byte order whose upper case equals name's and that
+// `fits` accepts (by its name and path). Empty when there is none.
+template <typename Counts, typename Fits>
+std::string findSpelling(const std::string& dir, std::string_view name, Counts counts, Fits fits) {
+    const std::string base = dir.empty() ? std::string(".") : dir;
+    for (const std::string& spelling : {std::string(name), asciiLower(name)})
+        if (counts(joinPath(base, spelling))) return spelling;
+    DIR* d = ::opendir(base.c_str());
+    if (!d) return {};
+    const std::string wanted = asciiUpper(name);
+    std::string best;
+    while (const dirent* e = ::readdir(d)) {
+        std::string_view entry = e->d_name;
+        if (entry.size() != wanted.size() || asciiUpper(entry) != wanted) continue;
+        if ((best.empty() || entry < best) && fits(entry, joinPath(base, entry))) best = entry;
+    }
+    ::closedir(d);
+    return best;
+}
+
 // The host name in dir that is the DOS name `cut` (8.3 form in the caller's spelling): that
 // spelling, else its lower case, else any entry that fits 8.3 and equals it without regard to
 // case (the smallest in byte order). Empty when there is none.
 std::string findHostName(const std::string& dir, const std::string& cut) {
-    const std::string base = dir.empty() ? std::string(".") : dir;
-    if (entryExists(joinPath(base, cut))) return cut;
-    const std::string lower = asciiLower(cut);
-    if (entryExists(joinPath(base, lower))) return lower;
-    DIR* d = ::opendir(base.c_str());
-    if (!d) return {};
-    const std::string wanted = asciiUpper(cut);
-    std::string best;
-    while (const dirent* e = ::readdir(d)) {
-        std::string_view name = e->d_name;
-        if (name.size() != wanted.size() || !fitsEightThree(name)) continue;
-        if (asciiUpper(name) == wanted && (best.empty() || name < best)) best = name;
-    }
-    ::closedir(d);
-    return best;
+    return findSpelling(dir, cut, entryExists, [](std::string_view entry, const std::string&) {
+        return fitsEightThree(entry);
+    });
+}
+
+// The host directory in dir whose whole name equals part without regard to case, in the same
+// order of spellings. Empty when there is none.
+std::string findHostDirectory(const std::string& dir, std::string_view part) {
+    return findSpelling(dir, part, isDirectory, [](std::string_view, const std::string& path) {
+        return isDirectory(path);
+    });
 }
 
 // Resolves every component of a DOS path against the file system.
@@ -99,13 +116,26 @@ Resolved resolve(std::string_view dosPath, Need need) {
             continue;
         }
         const std::string cut = cutComponent(part);
-        if (!validName(part)) {
+        const bool valid = validName(part);
+        // A folder is found by its whole name without regard to case: one on the way always
+        // (nothing else can stand there), a last one when its name does not fit 8.3, so that
+        // absolute paths through host folders such as /home/me/diskettes work, and a cut name
+        // ("TARNBOX-" of "TARNBOX-TEST-AB12CD") never stands in for the folder that was typed.
+        if (!r.error && (!last || !valid || cut.size() != part.size())) {
+            const std::string folder = findHostDirectory(r.path, part);
+            if (!folder.empty()) {
+                r.path = joinPath(r.path, folder);
+                r.found = true;
+                continue;
+            }
+        }
+        const std::string host = valid && !r.error ? findHostName(r.path, cut) : std::string();
+        if (!valid) {
             if (!r.error) r.error = (last && need == Need::Create) ? EINVAL : ENOENT;
             r.path = joinPath(r.path, asciiLower(cut));
             r.found = false;
             continue;
         }
-        const std::string host = r.error ? std::string() : findHostName(r.path, cut);
         r.found = !host.empty();
         r.path = joinPath(r.path, r.found ? host : asciiLower(cut));
         if (!r.found && !r.error && (!last || need == Need::Existing)) r.error = ENOENT;

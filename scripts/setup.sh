@@ -33,6 +33,8 @@ if [ "$set_name" = test ]; then
   packages+=(man-db groff-base dpkg-dev file lintian)
   # The benchmark's peak memory comes from /usr/bin/time.
   packages+=(time)
+  # The fuzz targets (scripts/fuzz.sh): clang brings libFuzzer.
+  packages+=(clang)
   # The drive tests: a virtual machine's floppy controller, and the busybox of its initramfs.
   packages+=(qemu-system-x86 busybox-static)
   # Bad sectors and lost writes on a real kernel: device-mapper in that virtual machine.

@@ -14,8 +14,9 @@ namespace tb::engine {
 // block through crc16Update (one progress tick each), writes the coded bytes and counts them in
 // packed_size. It never stops early and never compares the coded size with the file size: the
 // driver stores the file raw when packed_size >= the file size.
-// Errors: 14 with output_name when a write fails, 15 when the tables cannot be had, 17 on
-// Ctrl-Break. Memory: the fixed tables of ctx.workspace (a few hundred KB, made once per run).
+// Errors: WriteFailed with output_name when a write fails, NoMemory when the tables cannot be
+// had, Interrupted on Ctrl-Break. Memory: the fixed tables of ctx.workspace (a few hundred KB,
+// made once per run).
 CodecResult encodeStream(CodecContext& ctx);
 
 // Expands one "-lh5-" entry. Expects ctx.in at the entry's first data byte, ctx.out opened,
@@ -30,8 +31,8 @@ CodecResult encodeStream(CodecContext& ctx);
 // header's. Reads past the end of the coded data deliver whatever in holds next (the next
 // entry, unless the driver limits in to the entry) and beyond the end of in count as padding;
 // the driver seeks to the next header itself.
-// Errors: 14 with output_name when a write fails, 15 when the tables cannot be had, 17 on
-// Ctrl-Break.
+// Errors: WriteFailed with output_name when a write fails, NoMemory when the tables cannot be
+// had, Interrupted on Ctrl-Break.
 CodecResult decodeStream(CodecContext& ctx);
 
 }  // namespace tb::engine

@@ -7,8 +7,6 @@
 #include <memory>
 #include <string>
 
-#include "archiver/engine/messages.h"
-
 namespace tb::engine {
 
 // Where the engine reads bytes from. The driver plugs in a file, an archive positioned at an
@@ -45,19 +43,22 @@ public:
     virtual bool interrupted() { return false; }
 };
 
-// The failures the engine reports are messages of the driver's table: None (success),
-// ShortRead (copyBlock read fewer bytes than asked; name: input_name), WriteFailed (a write, or
-// the cut after a copy, failed; name: output_name), NoMemory (the coder's tables could not be
-// had; no name) and Interrupted (ProgressHook::interrupted() answered true; no name).
-using EngineError = Message;
+// Why an engine operation failed. The driver decides how each is shown (tbcrush: by the
+// numbers of its message table).
+enum class EngineError {
+    None,         // success
+    ShortRead,    // copyBlock read fewer bytes than asked (name: input_name)
+    WriteFailed,  // a write, or the cut after a copy, failed (name: output_name)
+    NoMemory,     // the coder's tables could not be had (no name)
+    Interrupted,  // ProgressHook::interrupted() answered true (no name)
+};
 
-// What an engine operation returns. On failure, error is the message number to hand to the
-// driver's fatalError and name the name to give with it (empty: no name).
+// What an engine operation returns: the failure, if any, and the name that goes with it
+// (empty: none).
 struct CodecResult {
     EngineError error = EngineError::None;
     std::string name;
     bool ok() const { return error == EngineError::None; }
-    int number() const { return numberOf(error); }
 };
 
 // How decodeStream hands produced bytes to out: in blocks of 4096 (a file, the null device, a

@@ -1,5 +1,5 @@
-// The steps both coders share: the source read in blocks, the coding of one token, and the
-// single-threaded coder that the one with finder threads falls back on.
+// The steps both coders share: the source read in blocks, the coding of one token, and the end
+// of an entry's coded bytes.
 #pragma once
 
 #include <algorithm>
@@ -55,12 +55,6 @@ inline void codeToken(AdaptiveHuffman& model, BitWriter& writer, unsigned length
         encodePosition(code, writer);
     }
 }
-
-// The single-threaded coder over the ring, with the model and the writer already reset. The
-// first `primed` bytes of the source (up to one block) were read into the workspace's block
-// already; the rest comes from `blocks`.
-CodecResult encodeOnRing(CodecContext& ctx, CodecWorkspace& ws, SourceBlocks& blocks,
-                         std::size_t primed);
 
 // The bytes written for the entry go into packed_size; a failed write is error 14.
 inline CodecResult finishCoding(CodecContext& ctx, BitWriter& writer) {

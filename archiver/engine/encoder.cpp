@@ -1,6 +1,7 @@
 // The compressor: the token loop over the ring and the match finder, coding every literal and
-// match through the adaptive Huffman model. Long entries on a machine with three cores or more go
-// to the coder with finder threads, which gives the same bytes.
+// match through the adaptive Huffman model. encodeStream picks the coder: long entries on a
+// machine with three cores or more go to the coder with finder threads, which gives the same
+// bytes, and whatever that coder leaves uncoded is coded here on the calling thread.
 #include "archiver/engine/codec.h"
 #include "archiver/engine/coder_steps.h"
 #include "archiver/engine/parallel_coder.h"
@@ -34,8 +35,9 @@ private:
     std::size_t length_ = 0;
 };
 
-}  // namespace
-
+// The single-threaded coder over the ring, with the model and the writer already reset. The
+// first `primed` bytes of the source (up to one block) were read into the workspace's block
+// already; the rest comes from `blocks`.
 CodecResult encodeOnRing(CodecContext& ctx, CodecWorkspace& ws, SourceBlocks& blocks,
                          std::size_t primed) {
     TextRing& ring = ws.ring;
@@ -91,6 +93,8 @@ CodecResult encodeOnRing(CodecContext& ctx, CodecWorkspace& ws, SourceBlocks& bl
     return finishCoding(ctx, writer);
 }
 
+}  // namespace
+
 CodecResult encodeStream(CodecContext& ctx) {
     if (ctx.remaining == 0) return {};
     CodecWorkspace* ws = workspaceOf(ctx);
@@ -98,9 +102,13 @@ CodecResult encodeStream(CodecContext& ctx) {
     ws->model.resetModel();
     ws->writer.reset(ctx.out);
     SourceBlocks blocks(ctx);
-    if (unsigned finders = finderThreadsFor(ctx); finders > 0)
-        return encodeWithFinders(ctx, *ws, blocks, finders);
-    return encodeOnRing(ctx, *ws, blocks, 0);
+    std::size_t primed = 0;
+    if (unsigned finders = finderThreadsFor(ctx); finders > 0) {
+        FinderOutcome threaded = encodeWithFinders(ctx, *ws, blocks, finders);
+        if (threaded.coded) return threaded.result;
+        primed = threaded.primed;  // a short source, or no threads or tables to be had
+    }
+    return encodeOnRing(ctx, *ws, blocks, primed);
 }
 
 }  // namespace tb::engine

@@ -316,14 +316,15 @@ unsigned finderThreadsFor(const CodecContext& ctx) {
     return std::min(cores - 1, kMaxFinders);
 }
 
-CodecResult encodeWithFinders(CodecContext& ctx, CodecWorkspace& ws, SourceBlocks& blocks,
-                              unsigned finders) {
+FinderOutcome encodeWithFinders(CodecContext& ctx, CodecWorkspace& ws, SourceBlocks& blocks,
+                                unsigned finders) {
     // Linear positions stand for the ring only when the source fills the first block: a
     // shorter one leaves mirror bytes of the previous entry in some keys.
     std::size_t first = blocks.readBlock(ws.block.data());
-    if (blocks.interrupted()) return {EngineError::Interrupted, {}};
+    if (blocks.interrupted()) return {true, {EngineError::Interrupted, {}}, first};
+    const FinderOutcome uncoded{false, {}, first};
     FinderTables* tables = first == kStreamBlock ? finderTablesOf(ws, finders) : nullptr;
-    if (!tables) return encodeOnRing(ctx, ws, blocks, first);
+    if (!tables) return uncoded;
 
     Meeting meeting(finders + 1);
     std::array<std::jthread, kMaxFinders> threads;
@@ -339,7 +340,7 @@ CodecResult encodeWithFinders(CodecContext& ctx, CodecWorkspace& ws, SourceBlock
         meeting.start.arriveAndWait();
         for (auto& t : threads)
             if (t.joinable()) t.join();
-        return encodeOnRing(ctx, ws, blocks, first);
+        return uncoded;
     }
 
     ChunkCoder coder(ws, blocks, *tables);
@@ -366,8 +367,8 @@ CodecResult encodeWithFinders(CodecContext& ctx, CodecWorkspace& ws, SourceBlock
     meeting.start.arriveAndWait();
     for (auto& t : threads)
         if (t.joinable()) t.join();
-    if (!going) return {EngineError::Interrupted, {}};
-    return finishCoding(ctx, ws.writer);
+    if (!going) return {true, {EngineError::Interrupted, {}}, first};
+    return {true, finishCoding(ctx, ws.writer), first};
 }
 
 }  // namespace tb::engine

@@ -22,11 +22,19 @@ inline constexpr std::uint64_t kFinderRound = 65536;
 // other than 0 asks for a number instead.
 unsigned finderThreadsFor(const CodecContext& ctx);
 
-// Codes the entry with `finders` finder threads (model and writer reset). Falls back on the
-// single-threaded coder when the source ends within its first block, or when the threads or
-// their tables cannot be had.
-CodecResult encodeWithFinders(CodecContext& ctx, CodecWorkspace& ws, SourceBlocks& blocks,
-                              unsigned finders);
+// What encodeWithFinders did: coded the entry (result says how that ended), or left it to the
+// single-threaded coder, with the first `primed` bytes of the source read into ws.block.
+struct FinderOutcome {
+    bool coded = false;
+    CodecResult result;
+    std::size_t primed = 0;
+};
+
+// Codes the entry with `finders` finder threads (model and writer reset). Leaves it uncoded
+// (coded false) when the source ends within its first block, or when the threads or their
+// tables cannot be had; the caller then codes it on its own thread from `primed` on.
+FinderOutcome encodeWithFinders(CodecContext& ctx, CodecWorkspace& ws, SourceBlocks& blocks,
+                                unsigned finders);
 
 // The finder threads' tables, made on the first entry that uses them and kept for the run.
 struct FinderTables;

@@ -206,10 +206,10 @@ TEST(ArchiveFormat, BlockCopyChunksAndCrc) {
 TEST(ArchiveFormat, BlockCopyReportsShortReadsAndFailedWrites) {
     Bytes data(5000, 1);
     auto shortRead = copy(data, 6000, false, false);
-    EXPECT_EQ(shortRead.result.number(), 13);
+    EXPECT_EQ(shortRead.result.error, EngineError::ShortRead);
     EXPECT_EQ(shortRead.result.name, "IN.LIS");
     auto failed = copy(data, 5000, true, false, 4096);
-    EXPECT_EQ(failed.result.number(), 14);
+    EXPECT_EQ(failed.result.error, EngineError::WriteFailed);
     EXPECT_EQ(failed.result.name, "OUT.IMG");
     EXPECT_TRUE(copy(data, 5000, true, true, 0).result.ok());  // T writes nothing
 }
@@ -218,7 +218,7 @@ TEST(ArchiveFormat, WriteHeaderReportsAFailedWrite) {
     auto h = EntryHeader::forFile("A", 0, 0, 0, 0);
     testing::MemorySink full(0);
     auto result = writeHeader(full, *h, "moxen.)2(");
-    EXPECT_EQ(result.number(), 14);
+    EXPECT_EQ(result.error, EngineError::WriteFailed);
     EXPECT_EQ(result.name, "moxen.)2(");
 }
 
@@ -250,7 +250,7 @@ TEST(EngineErrors, FailedWritesAndCtrlBreakStopTheCoderAndTheDecoder) {
         ctx.remaining = static_cast<std::uint32_t>(data.size());
         ctx.output_name = "OUT";
         auto result = c.decoding ? decodeStream(ctx) : encodeStream(ctx);
-        EXPECT_EQ(result.number(), c.breakIn ? 17 : 14);
+        EXPECT_EQ(result.error, c.breakIn ? EngineError::Interrupted : EngineError::WriteFailed);
         EXPECT_EQ(result.name, c.breakIn ? "" : "OUT");
         EXPECT_LE(sink.bytes.size(), c.breakIn ? 3 * 4096u : 4096u);
     }

@@ -65,19 +65,19 @@ TEST(SwitchWords, RefuseLettersOutsideTheTable) {
 
 TEST(Environment, TmpSetsTheWorkDirectoryAndMoxenGivesDefaults) {
     SwitchSet s;
-    ASSERT_TRUE(applyEnvironment(std::string("C:\\T"), std::string("-m  /x\bc "), '/', s));
+    ASSERT_TRUE(applyEnvironment(std::string("C:\\T"), std::string("-m  /x\bc "), s));
     EXPECT_EQ(s.workDirectory, "C:\\T");
     EXPECT_EQ(s.w, 1);
     EXPECT_EQ(s.m, 1);
     EXPECT_EQ(s.x, 1);
     EXPECT_EQ(s.c, 1);
     SwitchSet t;  // the tab is no separator: "c\tn" is one word, refused at the tab
-    EXPECT_FALSE(applyEnvironment(std::nullopt, std::string("c\tn"), '/', t));
+    EXPECT_FALSE(applyEnvironment(std::nullopt, std::string("c\tn"), t));
 }
 
 TEST(CommandLine, MoxenDefaultsAreToggledByTheCommandLine) {
     CommandLine line = parseCommandLine({"e", "-m", "arc"}, std::nullopt, std::string("-m "));
-    EXPECT_EQ(line.error, engine::Message::None);
+    EXPECT_EQ(line.error, Message::None);
     EXPECT_EQ(line.switches.m, 0);
     CommandLine w = parseCommandLine({"a", "arc", "-w-"}, std::string("/tmp"), std::nullopt);
     EXPECT_EQ(w.switches.w, 0);
@@ -101,6 +101,23 @@ TEST(CommandLine, TakesCommandArchiveBaseDirectoryAndNames) {
     EXPECT_FALSE(late.baseDirectory);
     ASSERT_EQ(late.selection.size(), 2u);
     EXPECT_EQ(late.selection[1].directory, "C:\\OUT\\");
+}
+
+TEST(CommandLine, WordsThatBeginWithASlashAreNamesWhenTheSwitchCharacterIsADash) {
+    const std::vector<std::string> args{"x", "/home/me/arc", "/tmp/out/", "/tmp/a.txt", "-m"};
+    CommandLine line = parseCommandLine(args, std::nullopt, std::string("/x"));
+    EXPECT_EQ(line.error, Message::None);
+    EXPECT_EQ(line.archiveName, "\\HOME\\ME\\ARC.LIS");
+    EXPECT_EQ(line.baseDirectory, "\\TMP\\OUT\\");
+    ASSERT_EQ(line.selection.size(), 1u);
+    EXPECT_EQ(line.selection[0].directory, "\\TMP\\");
+    EXPECT_EQ(line.selection[0].pattern, "A       TXT");
+    EXPECT_EQ(line.switches.m, 1);
+    EXPECT_EQ(line.switches.x, 1);  // MOXEN words are switches after "/" as well
+    // With "/" as the switch character the same words are switches (and "h" is none).
+    CommandLine dos = parseCommandLine(args, std::nullopt, std::nullopt, '/');
+    EXPECT_EQ(dos.error, Message::UnknownSwitch);
+    EXPECT_FALSE(dos.archiveName);
 }
 
 TEST(CommandLine, CommandWordRules) {
@@ -137,11 +154,11 @@ TEST(CommandLine, RefusesNamesBeyondTheSixtyFourth) {
 
 TEST(CommandLine, SwitchErrorsStopTheParse) {
     EXPECT_EQ(parseCommandLine({"a", "arc", "-R"}, std::nullopt, std::nullopt).error,
-              engine::Message::UnknownSwitch);
-    EXPECT_EQ(parseCommandLine({"a", "arc", "/?"}, std::nullopt, std::nullopt).error,
-              engine::Message::UnknownSwitch);
+              Message::UnknownSwitch);
+    EXPECT_EQ(parseCommandLine({"a", "arc", "/?"}, std::nullopt, std::nullopt, '/').error,
+              Message::UnknownSwitch);
     EXPECT_EQ(parseCommandLine({"a", "arc"}, std::nullopt, std::string("-Q")).error,
-              engine::Message::UnknownSwitch);
+              Message::UnknownSwitch);
 }
 
 TEST(FinishCommandLine, AddsStarDotStarExceptForDAndEndsTheWorkDirectory) {

@@ -2,6 +2,7 @@
 // without a terminal.
 #include <gtest/gtest.h>
 
+#include "tests/archiver/tbcrush_message_texts.h"
 #include "tests/archiver/tbcrush_program_support.h"
 
 namespace tb::testing {
@@ -19,21 +20,21 @@ TEST(TbcrushCommandLine, ErrorsAndExitCodes) {
     writeFile(dir / "name.lis", storedEntry("B.TXT", "b") + std::string(1, '\0'));
     writeFile(dir / "a.txt", "abc");
     ExitCase cases[] = {
-        {{}, 2, "\n \n"},                           // no archive name: error 3
-        {{"name"}, 0, "\n"},                        // L on NAME.LIS
-        {{"missing"}, 2, "\n  : 'MISSING.LIS'\n"},  // error 5
-        {{"a", "arc", "-R"}, 2, "\n \n"},           // error 16
-        {{"a", "arc", "-?"}, 2, "\n \n"},
-        {{"a", "arc", "/x?"}, 2, "\n \n"},
-        {{"s", "arc"}, 2, "\n\n \n"},  // S: nothing, then error 11
+        {{}, 2, fatalReport(3)},  // no archive name
+        {{"name"}, 0, "\n"},      // L on NAME.LIS
+        {{"missing"}, 2, fatalReport(5, "MISSING.LIS")},
+        {{"a", "arc", "-R"}, 2, fatalReport(16)},
+        {{"a", "arc", "-?"}, 2, fatalReport(16)},
+        {{"a", "arc", "-x?"}, 2, fatalReport(16)},
+        {{"s", "arc"}, 2, "\n" + fatalReport(11)},  // S: nothing, then error 11
         {{"l", "arc"}, 0, "\n"},
         {{"v", "arc"}, 0, "\n"},
         {{"f", "arc", "a.txt"}, 0, "\n"},
         {{"d", "arc", "a.txt"}, 0, "\n"},
-        {{"a", "a*.lis", "a.txt"}, 2, "\n  : 'A*.LIS'\n"},  // wildcards for a modifying command
-        {{"t", "nothing*.lis"}, 2, "\n  : 'NOTHING*.LIS'\n"},
-        {{"t", "arc", "b.txt"}, 2, "\n\n \n"},  // nothing selected: error 11
-        {{"t", "*.lis", "a.txt"}, 0, "0\n\n"},  // both archives, one line feed each
+        {{"a", "a*.lis", "a.txt"}, 2, fatalReport(5, "A*.LIS")},  // wildcards in an update
+        {{"t", "nothing*.lis"}, 2, fatalReport(5, "NOTHING*.LIS")},
+        {{"t", "arc", "b.txt"}, 2, "\n" + fatalReport(11)},  // nothing selected
+        {{"t", "*.lis", "a.txt"}, 0, "0\n\n"},               // both archives, one line feed each
     };
     std::string before = readFile(dir / "arc.lis");
     for (const ExitCase& c : cases) {
@@ -109,7 +110,7 @@ TEST(TbcrushCommandLine, BaseDirectoryOnlyRightAfterTheArchiveName) {
     std::filesystem::remove(dir / "out" / "logofile");
     r = tbcrush(dir, {"x", "arc", "logofile", "out\\"});
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_EQ(r.err, "0\n  : 'OUT\\'\n");  // the tick, the line feed, message 18
+    EXPECT_EQ(r.err, "0\n" + unmatchedLine("OUT\\"));  // the tick, the line feed, the report
     EXPECT_EQ(readFile(dir / "logofile"), "notes");
 }
 

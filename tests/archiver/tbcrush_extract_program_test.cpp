@@ -4,6 +4,7 @@
 
 #include <fstream>
 
+#include "tests/archiver/tbcrush_message_texts.h"
 #include "tests/archiver/tbcrush_program_support.h"
 
 namespace tb::testing {
@@ -34,14 +35,14 @@ struct QuestionCase {
 
 TEST(TbcrushExtract, OverwriteRulesForAnExistingFile) {
     QuestionCase cases[] = {
-        {"older, answered Y", {}, kYear1990, "y", "'LOGOFILE' :  Y\n0\n", true},
-        {"older, answered N", {}, kYear1990, "xN", "'LOGOFILE' :  N\n\n", false},
-        {"older, no input", {}, kYear1990, "", "'LOGOFILE' :  N\n\n", false},
+        {"older, answered Y", {}, kYear1990, "y", questionLine("LOGOFILE", 21, 'Y') + "0\n", true},
+        {"older, answered N", {}, kYear1990, "xN", questionLine("LOGOFILE", 21, 'N') + "\n", false},
+        {"older, no input", {}, kYear1990, "", questionLine("LOGOFILE", 21, 'N') + "\n", false},
         {"older, m", {"-m"}, kYear1990, "", "0\n", true},
         {"newer, kept without a question", {}, kYear2010, "y", "\n", false},
         {"same age, kept without a question", {}, entryAge(), "y", "\n", false},
         {"newer, kept also with m", {"-m"}, kYear2010, "", "\n", false},
-        {"newer, c asks", {"-c"}, kYear2010, "Y", "'LOGOFILE' :  Y\n0\n", true},
+        {"newer, c asks", {"-c"}, kYear2010, "Y", questionLine("LOGOFILE", 21, 'Y') + "0\n", true},
         {"newer, c and m", {"-c", "-m"}, kYear2010, "", "0\n", true},
     };
     for (const QuestionCase& c : cases) {
@@ -76,7 +77,7 @@ TEST(TbcrushExtract, ReadOnlyFileIsReplacedOnlyWithTheSameAttributes) {
     std::filesystem::permissions(dir / "logofile", std::filesystem::perms::owner_read);
     RunResult r = tbcrush(dir, {"e", "-m", "plain"});
     EXPECT_EQ(r.exitCode, 0);
-    EXPECT_EQ(r.err, "'LOGOFILE'  \n\n");  // the read-only notice, message 25
+    EXPECT_EQ(r.err, "'LOGOFILE' " + messageOf(25) + "\n\n");  // the read-only notice
     EXPECT_EQ(readFile(dir / "logofile"), "old");
     r = tbcrush(dir, {"e", "-m", "ro"});
     EXPECT_EQ(r.exitCode, 0) << r.err;
@@ -91,8 +92,8 @@ TEST(TbcrushExtract, MissingDirectoriesWithX) {
         std::string answer, err;
         bool made;
     } cases[] = {
-        {{"x", "-x", "arc"}, "y", "'SUB\\DEEP\\A.TXT' :  Y\n0\n", true},  // asked once per path
-        {{"x", "-x", "arc"}, "n", "'SUB\\DEEP\\A.TXT' :  N\n\n", false},
+        {{"x", "-x", "arc"}, "y", questionLine("SUB\\DEEP\\A.TXT", 22, 'Y') + "0\n", true},  // once
+        {{"x", "-x", "arc"}, "n", questionLine("SUB\\DEEP\\A.TXT", 22, 'N') + "\n", false},
         {{"x", "-x", "-m", "arc"}, "", "0\n", true},
         {{"x", "arc"}, "", "0\n", false},  // without x only the base name is used
     };
@@ -135,15 +136,36 @@ TEST(TbcrushExtract, DamagedEntryGivesCrcErrAndTheOthersAreStillExtracted) {
     EXPECT_EQ(r.out, "\nCRC err\n");
 }
 
-TEST(TbcrushExtract, DataThatDecodeToMoreThanTheFileSizeGiveExactlyTheFileSize) {
-    TempDir dir;
-    // F6 C9 00 00 codes "a" and a match of 9; the header claims 2 bytes.
-    std::string coded("\xF6\xC9\x00\x00", 4);
-    writeFile(dir / "arc.lis", entryHeader("-lh5-", "TWO", 4, 2, crcOf("aa")) + coded + kEnd);
-    RunResult r = tbcrush(dir, {"e", "arc"});
-    EXPECT_EQ(r.exitCode, 1);
-    EXPECT_EQ(r.out, "\nCRC err\n");
-    EXPECT_EQ(readFile(dir / "two"), "aa");
+// F6 C9 00 00 codes "a" and a match of 9: ten bytes "a". A damaged header whose size falls
+// inside that last match gets every byte the match produces, written and checked alike, so a
+// CRC that passes is a CRC of the very bytes written.
+TEST(TbcrushExtract, BytesOfTheLastMatchPastTheSizeAreWrittenAndChecked) {
+    const std::string coded("\xF6\xC9\x00\x00", 4);
+    const std::string ten(10, 'a');
+    struct Case {
+        const char* what;
+        std::uint32_t claimed;
+        std::uint16_t crc;
+        int exitCode;
+        std::string out;
+    } cases[] = {
+        {"size cut inside the match, CRC of all ten", 8, crcOf(ten), 0, "\n"},
+        {"size cut inside the match, CRC of the cut", 8, crcOf(ten.substr(0, 8)), 1, "\nCRC err\n"},
+        {"size of the first byte only", 2, crcOf("aa"), 1, "\nCRC err\n"},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        writeFile(dir / "arc.lis", entryHeader("-lh5-", "TEN", 4, c.claimed, c.crc) + coded + kEnd);
+        RunResult e = tbcrush(dir, {"e", "arc"});
+        EXPECT_EQ(e.exitCode, c.exitCode) << c.what;
+        EXPECT_EQ(e.out, c.out) << c.what;
+        EXPECT_EQ(readFile(dir / "ten"), ten) << c.what;
+        RunResult t = tbcrush(dir, {"t", "arc"});
+        EXPECT_EQ(t.exitCode, c.exitCode) << c.what;
+        EXPECT_EQ(t.out, c.out) << c.what;
+        RunResult p = tbcrush(dir, {"p", "arc"});
+        EXPECT_EQ(p.out, "\n<<< TEN >>>\n" + ten + "\n" + c.out.substr(1)) << c.what;
+    }
 }
 
 TEST(TbcrushExtract, UnknownMethodsAndMissingCrcFields) {
@@ -209,7 +231,7 @@ TEST(TbcrushExtract, AFileWhereADirectoryBelongsIsError23) {
     writeFile(dir / "sub", "a file, not a directory");
     RunResult r = tbcrush(dir, {"x", "-x", "-m", "arc"});
     EXPECT_EQ(r.exitCode, 2);
-    EXPECT_EQ(r.err, "\n  : 'SUB'\n");
+    EXPECT_EQ(r.err, fatalReport(23, "SUB"));
     EXPECT_EQ(readFile(dir / "sub"), "a file, not a directory");
 }
 
@@ -219,7 +241,7 @@ TEST(TbcrushExtract, OutputFileThatCannotBeCreatedIsError14) {
     std::filesystem::create_directory(dir / "logofile");
     RunResult r = tbcrush(dir, {"e", "-c", "-m", "arc"});
     EXPECT_EQ(r.exitCode, 2);
-    EXPECT_EQ(r.err, "\n  : 'LOGOFILE'\n");
+    EXPECT_EQ(r.err, fatalReport(14, "LOGOFILE"));
     EXPECT_TRUE(std::filesystem::is_directory(dir / "logofile"));
 }
 

@@ -142,11 +142,12 @@ TEST(FatalError, WritesTheMessageAndTheNameToStandardError) {
     } catch (const FatalExit& e) {
         EXPECT_EQ(e.code, 2);
     }
-    // The stream output lands at the cursor of the message window: a line end, the blank of
+    // The stream output lands at the cursor of the message window: a line end, the text of
     // message 5 and the name.
     bool found = false;
     for (int row = 1; row <= 25; ++row)
-        found = found || terminal.console().rowText(row).find("  : 'ARC.LIS'") != std::string::npos;
+        found = found || terminal.console().rowText(row).find(
+                             "an update takes no wildcards) : 'ARC.LIS'") != std::string::npos;
     EXPECT_TRUE(found);
 }
 

@@ -11,6 +11,7 @@
 #include <functional>
 #include <thread>
 
+#include "tests/archiver/tbcrush_message_texts.h"
 #include "tests/archiver/tbcrush_program_support.h"
 
 namespace tb::testing {
@@ -103,7 +104,7 @@ TEST(TbcrushKeeping, UpdatesNeverCollectTheArchiveTheyUpdate) {
         RunResult r = tbcrush(dir, c.args, "", c.env);
         EXPECT_EQ(r.exitCode, c.code) << c.what << ": " << r.err;
         if (c.code == 2) {
-            EXPECT_EQ(r.err, "\n \n") << c.what;  // error 11: nothing to pack
+            EXPECT_EQ(r.err, fatalReport(11)) << c.what;  // nothing to pack
         }
         EXPECT_EQ(folderListing(dir.path()), c.listing) << c.what;
         EXPECT_EQ(listedEntries(dir, "arc"), fileLine("A.TXT", kAlpha) + fileLine("B.TXT", kBravo))
@@ -155,7 +156,7 @@ TEST(TbcrushKeeping, MKeepsASourceThatChangedWhileItWasPacked) {
              ::close(fd);
              setModified(big, kNoon);
          },
-         2, "\n  : 'BIG.TXT'\n", "", newBig},
+         2, fatalReport(13, "BIG.TXT"), "", newBig},
     };
     for (const Case& c : cases) {
         TempDir dir, logs;
@@ -313,7 +314,8 @@ TEST(TbcrushKeeping, OnlyAWorkFileAKilledRunLeftIsRemoved) {
                       fileLine("f", "f") + fileLine("g", "g");
         } else {
             EXPECT_EQ(r.exitCode, 2) << c.what;
-            EXPECT_EQ(r.err, "Not a work file of tbcrush, kept : 'moxen.)2('\n\n  : 'moxen.)2('\n")
+            EXPECT_EQ(r.err, "Not a work file of tbcrush, kept : 'moxen.)2('\n" +
+                                 fatalReport(7, "moxen.)2("))
                 << c.what;
             listing += c.kept;
         }

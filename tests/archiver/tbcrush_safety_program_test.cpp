@@ -13,6 +13,7 @@
 #include <functional>
 #include <thread>
 
+#include "tests/archiver/tbcrush_message_texts.h"
 #include "tests/archiver/tbcrush_program_support.h"
 
 namespace tb::testing {
@@ -310,7 +311,7 @@ TEST(TbcrushSafety, AnEndMarkWithMoreBytesAfterItIsError11ForAnUpdate) {
         writeFile(dir / "c.txt", "c");
         RunResult r = tbcrush(dir, {"m", "arc", "c.txt"});
         EXPECT_EQ(r.exitCode, 2) << c.what;
-        EXPECT_EQ(r.err, "\n  : 'ARC.LIS'\n") << c.what;
+        EXPECT_EQ(r.err, fatalReport(11, "ARC.LIS")) << c.what;
         EXPECT_EQ(readFile(dir / "arc.lis"), archive) << c.what;
         EXPECT_EQ(folderNames(dir.path()), (std::vector<std::string>{"arc.lis", "c.txt"}))
             << c.what;

@@ -5,6 +5,7 @@
 #include <optional>
 #include <random>
 
+#include "tests/archiver/tbcrush_message_texts.h"
 #include "tests/archiver/tbcrush_program_support.h"
 
 namespace tb::testing {
@@ -125,7 +126,7 @@ TEST(TbcrushUpdate, TwoFilesUnderOneNameRestoreTheOldArchive) {
     writeFile(dir / "s2" / "f.txt", "two");
     RunResult r = tbcrush(dir, {"m", "arc", "s1/f.txt", "s2/f.txt"});
     EXPECT_EQ(r.exitCode, 2);
-    EXPECT_EQ(r.err, "\n  : 'F.TXT'\n");  // error 8 with the stored name
+    EXPECT_EQ(r.err, fatalReport(8, "F.TXT"));  // with the stored name
     EXPECT_EQ(readFile(dir / "arc.lis"), before);
     EXPECT_EQ(folderNames(dir.path()), (std::vector<std::string>{"arc.lis", "s1", "s2", "x"}));
     EXPECT_TRUE(std::filesystem::exists(dir / "s1" / "f.txt"));  // M deleted nothing
@@ -137,7 +138,7 @@ TEST(TbcrushUpdate, MDeletesTheCollectedFilesOnceTheArchiveIsInPlace) {
     writeFile(dir / "b", "b");
     RunResult r = tbcrush(dir, {"m", "arc", "a", "b", "nothing"});
     EXPECT_EQ(r.exitCode, 1);  // one name found nothing
-    EXPECT_EQ(r.err, "00  : 'NOTHING'\n\n");
+    EXPECT_EQ(r.err, "00" + unmatchedLine("NOTHING") + "\n");
     EXPECT_EQ(folderNames(dir.path()), std::vector<std::string>{"arc.lis"});
     EXPECT_EQ(archiveEntries(readFile(dir / "arc.lis")).size(), 2u);
 }
@@ -146,7 +147,7 @@ TEST(TbcrushUpdate, NothingCollectedIsError11) {
     TempDir dir;
     RunResult r = tbcrush(dir, {"a", "arc", "*.txt"});
     EXPECT_EQ(r.exitCode, 2);
-    EXPECT_EQ(r.err, "\n \n");
+    EXPECT_EQ(r.err, fatalReport(11));
     EXPECT_TRUE(folderNames(dir.path()).empty());
 }
 
@@ -190,7 +191,7 @@ TEST(TbcrushUpdate, DamagedOldArchiveIsNotCutShort) {
     writeFile(dir / "d", "d");
     RunResult r = tbcrush(dir, {"a", "arc", "d"});
     EXPECT_EQ(r.exitCode, 2);
-    EXPECT_EQ(r.err, "\n  : 'ARC.LIS'\n");  // error 11 with the archive name
+    EXPECT_EQ(r.err, fatalReport(11, "ARC.LIS"));  // with the archive name
     EXPECT_EQ(readFile(dir / "arc.lis"), old);
     EXPECT_EQ(folderNames(dir.path()), (std::vector<std::string>{"arc.lis", "d"}));
 }
@@ -242,7 +243,7 @@ TEST(TbcrushUpdate, ReadOnlyArchiveIsError25) {
     std::filesystem::permissions(dir / "arc.lis", std::filesystem::perms::owner_read);
     RunResult r = tbcrush(dir, {"a", "arc", "f"});
     EXPECT_EQ(r.exitCode, 2);
-    EXPECT_EQ(r.err, "\n  : 'ARC.LIS'\n");
+    EXPECT_EQ(r.err, fatalReport(25, "ARC.LIS"));
 }
 
 TEST(TbcrushUpdate, TestDiskettesRoundTrip) {
@@ -299,11 +300,11 @@ TEST(TbcrushReadErrors, AreError13AndNeverTheEndOfTheData) {
         std::string err;
     } cases[] = {
         // The old archive's entries would be left out of the new one.
-        {"old archive", "arc.lis", "1+", {"a", "arc", "new.txt"}, "\n  : 'ARC.LIS'\n"},
+        {"old archive", "arc.lis", "1+", {"a", "arc", "new.txt"}, fatalReport(13, "ARC.LIS")},
         // The entry would be cut short, and M would delete its only complete copy.
-        {"source", "new.txt", "2", {"m", "arc", "new.txt"}, "\n  : 'NEW.TXT'\n"},
+        {"source", "new.txt", "2", {"m", "arc", "new.txt"}, fatalReport(13, "NEW.TXT")},
         // The coded entry would be kept with "CRC err", the later entries unseen.
-        {"archive being read", "arc.lis", "2+", {"e", "arc"}, "\n  : 'ARC.LIS'\n"},
+        {"archive being read", "arc.lis", "2+", {"e", "arc"}, fatalReport(13, "ARC.LIS")},
     };
     for (const Case& c : cases) {
         TempDir dir;

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -366,6 +367,28 @@ TEST_F(DosFiles, WorksInsideDirectoriesAndThroughHostPaths) {
               std::vector<std::string>{"SUB"});
     EXPECT_EQ(dosfs::hostPath(absolute), (dir_.path() / "sub" / "file.txt").string());
     EXPECT_EQ(dosfs::hostPath("sub\\New.Dat"), "sub/new.dat");
+}
+
+TEST_F(DosFiles, FindsFoldersByTheirWholeNameWithoutRegardToCase) {
+    // As a name typed in upper case reaches them: folders whose names fit no 8.3 form, one of
+    // them beside the folder its cut name would give.
+    fs::create_directories(dir_.path() / "My Diskettes");
+    fs::create_directories(dir_.path() / "Long-Folder-Name");
+    fs::create_directories(dir_.path() / "long-fol");
+    writeFile("My Diskettes/games.lis", "games");
+    writeFile("Long-Folder-Name/a.txt", "long");
+    writeFile("long-fol/a.txt", "cut");
+    std::string root = dir_.path().string();
+    for (char& c : root) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    EXPECT_EQ(readFd(dosfs::openRead(root + "\\MY DISKETTES\\GAMES.LIS")), "games");
+    EXPECT_EQ(readFd(dosfs::openRead("LONG-FOLDER-NAME\\A.TXT")), "long");
+    EXPECT_EQ(readFd(dosfs::openRead("LONG-FOL\\A.TXT")), "cut");
+    ASSERT_TRUE(dosfs::stat("long-folder-name"));
+    EXPECT_TRUE(dosfs::stat("long-folder-name")->directory);
+    EXPECT_EQ(namesOf(findAll("MY DISKETTES\\*.*", 0)), std::vector<std::string>{"GAMES.LIS"});
+    // A new file in such a folder, found the same way.
+    writeFd(dosfs::openWrite(root + "\\MY DISKETTES\\NEW.LIS"), "new");
+    EXPECT_EQ(readFile("My Diskettes/new.lis"), "new");
 }
 
 }  // namespace

@@ -1,9 +1,12 @@
-// The archiver's numbered messages: one table of 26 texts (every one a single blank), shown with
-// the fatal errors, the notices and the questions. The coding engine reports its failures with
-// the same numbers, so the driver hands them on as they come (EngineError is this enumeration).
+// The archiver's numbered messages: one table of 26 texts, shown with the fatal errors, the
+// notices and the questions, and the message each failure of the coding engine is shown with.
 #pragma once
 
-namespace tb::engine {
+#include <string_view>
+
+#include "archiver/engine/codec_context.h"
+
+namespace tb::archiver {
 
 enum class Message : int {
     None = 0,                    // no message: success (text 0 is never shown)
@@ -39,4 +42,12 @@ inline constexpr int kMessageCount = 26;
 // The number of a message in the table.
 constexpr int numberOf(Message message) { return static_cast<int>(message); }
 
-}  // namespace tb::engine
+// The text of a message of the table: a few words on what happened (the two questions end in a
+// blank, since the answer follows). Empty for a number outside the table.
+std::string_view messageText(Message message);
+
+// The message a failed engine operation is reported with: ShortRead 13, WriteFailed 14,
+// NoMemory 15, Interrupted 17 (None: None).
+Message messageFor(engine::EngineError error);
+
+}  // namespace tb::archiver
