@@ -100,7 +100,7 @@ void encodeImage(benchmark::State& state, std::string name, unsigned cores) {
     ctx.cores = cores == 0 || (allowed != 0 && allowed < cores) ? allowed : cores;
     std::size_t packed = 0;
     for (auto _ : state) packed = encode(ctx, data).size();
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * data.size()));
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(data.size()));
     state.counters["packed"] = static_cast<double>(packed);
 }
 
@@ -118,14 +118,14 @@ void decodeImage(benchmark::State& state, std::string name) {
         ctx.test_only = true;
         if (!tb::engine::decodeStream(ctx).ok()) state.SkipWithError("decodeStream failed");
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * data.size()));
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(data.size()));
 }
 
 void referenceCode(benchmark::State& state, std::string name) {
     Bytes data = readImage(name);
     auto coder = std::make_unique<tb::engine::testing::ReferenceCoder>();
     for (auto _ : state) benchmark::DoNotOptimize(coder->code(data).size());
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * data.size()));
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(data.size()));
 }
 
 // The plain decoder, with the CRC of what it gives taken as the engine takes it in test mode.
@@ -142,7 +142,7 @@ void referenceDecode(benchmark::State& state, std::string name) {
         if (tb::engine::crc16(0, out) != tb::engine::crc16(0, data))
             state.SkipWithError("the reference decoder gave other bytes");
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * data.size()));
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(data.size()));
 }
 
 // Runs a command with standard input from a file and standard output to another; false when
@@ -181,7 +181,7 @@ void gzipImage(benchmark::State& state, std::string name, bool decompress) {
         if (!ok) state.SkipWithError("gzip failed");
     }
     std::remove(packed.c_str());
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * size));
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(size));
 }
 
 template <typename... Args>

@@ -38,7 +38,7 @@ runPhase() {
   fi
 }
 
-if scripts/build.sh build; then
+if scripts/build.sh build -DTARNBOX_WERROR=ON; then
   runPhase unit build -L '^unit$'
   runPhase program build -L '^program$'
   runPhase screen build -L '^screen$'
@@ -50,7 +50,8 @@ else
   summary+=("build failed: no tests ran")
   failed=1
 fi
-if scripts/build.sh build-sanitize -DTARNBOX_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug; then
+if scripts/build.sh build-sanitize -DTARNBOX_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug \
+  -DTARNBOX_WERROR=ON; then
   export ASAN_OPTIONS=detect_leaks=0
   runPhase sanitizers build-sanitize -L '^unit$'
 else

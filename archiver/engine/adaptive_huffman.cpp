@@ -366,7 +366,7 @@ void AdaptiveHuffman::rebuildModel() {
 void encodePosition(unsigned code, BitWriter& writer) {
     unsigned upper = code >> 6 & 63;
     unsigned length = kPosition.length[upper];
-    writer.putBits(length, kPosition.leftCode[upper] >> (8 - length));
+    writer.putBits(length, static_cast<std::uint32_t>(kPosition.leftCode[upper]) >> (8 - length));
     writer.putBits(6, code & 63);
 }
 

@@ -101,7 +101,7 @@ public:
 
     unsigned getBit() {
         if (count_ == 0) loadTwo();
-        unsigned bit = buffer_[bit_ >> 3] >> (7 - (bit_ & 7)) & 1u;
+        unsigned bit = static_cast<unsigned>(buffer_[bit_ >> 3]) >> (7 - (bit_ & 7)) & 1u;
         ++bit_;
         if (--count_ == 0) loadTwo();
         return bit;

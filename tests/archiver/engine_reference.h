@@ -180,7 +180,7 @@ private:
     }
 
     void insert(unsigned p, bool find) {
-        unsigned slot = ring_[p] + 256 * ((ring_[p + 1] ^ ring_[p + 2]) & 0x7F);
+        unsigned slot = ring_[p] + 256u * ((ring_[p + 1] ^ ring_[p + 2]) & 0x7Fu);
         smaller_[p] = larger_[p] = kNone;
         unsigned bestLength = 0, bestDistance = 0;
         unsigned q = heads_[slot];

@@ -68,7 +68,7 @@ TEST(EngineDamage, RandomBytesAsCodedData) {
     for (int trial = 0; trial < 100; ++trial) {
         Bytes junk(rng() % 3000);
         for (auto& b : junk) b = static_cast<std::uint8_t>(rng());
-        std::uint32_t size = rng() % 40000;
+        std::uint32_t size = static_cast<std::uint32_t>(rng() % 40000);
         if (size == 0) continue;
         ASSERT_TRUE(decodesWithinBounds(junk, size)) << trial;
     }

@@ -3,6 +3,7 @@
 // (whose mirror bytes carry from one entry to the next).
 #include <gtest/gtest.h>
 
+#include <array>
 #include <memory>
 #include <random>
 
@@ -60,7 +61,8 @@ void expectSameBytes(const std::vector<Bytes>& entries, unsigned threads = 0) {
 TEST(EngineExactness, GeneratedDataOfManyKindsAndSizes) {
     std::vector<Bytes> entries;
     unsigned seed = 1;
-    for (std::size_t n : {1, 2, 3, 58, 59, 60, 61, 62, 119, 121, 200, 4095, 4096, 4097, 30000})
+    for (const std::size_t n : std::to_array<std::size_t>(
+             {1, 2, 3, 58, 59, 60, 61, 62, 119, 121, 200, 4095, 4096, 4097, 30000}))
         for (unsigned kind = 0; kind < 5; ++kind) entries.push_back(generated(n, kind, seed++));
     expectSameBytes(entries);
 }
@@ -94,13 +96,14 @@ TEST(EngineExactness, FinderThreadsGiveTheSameBytes) {
     entries.push_back(Bytes(30, 'a'));
     // Runs of one value shorter and longer than the ring, between random bytes.
     Bytes runs = generated(3000, 0, seed++);
-    for (std::size_t length : {61, 62, 2047, 2048, 2049, 4095, 4096, 4097, 9000}) {
+    for (const std::size_t length :
+         std::to_array<std::size_t>({61, 62, 2047, 2048, 2049, 4095, 4096, 4097, 9000})) {
         runs.insert(runs.end(), length, std::uint8_t(length));
         Bytes noise = generated(500, 0, seed++);
         runs.insert(runs.end(), noise.begin(), noise.end());
     }
     entries.push_back(runs);
-    for (unsigned threads : {2, 3, 4}) expectSameBytes(entries, threads);
+    for (const unsigned threads : {2u, 3u, 4u}) expectSameBytes(entries, threads);
 }
 
 // Left to choose, the coder takes finders only for long entries and with three cores or more
@@ -148,7 +151,7 @@ TEST(EngineExactness, FinderThreadsLeaveTheMirrorBytesForTheNextEntry) {
 TEST(EngineExactness, ReferenceDecoderAgreesWithTheEngine) {
     testing::ReferenceDecoder reference;
     unsigned seed = 300;
-    for (std::size_t n : {1, 61, 4097, 40000})
+    for (const std::size_t n : std::to_array<std::size_t>({1, 61, 4097, 40000}))
         for (unsigned kind = 0; kind < 5; ++kind) {
             Bytes source = generated(n, kind, seed++);
             Bytes expanded;

@@ -18,7 +18,7 @@ using testing::Seen;
 constexpr int kInputs = 30000;
 
 void putLittleEndian(Bytes& b, std::size_t at, std::uint32_t v) {
-    for (int i = 0; i < 4 && at + i < b.size(); ++i)
+    for (std::size_t i = 0; i < 4 && at + i < b.size(); ++i)
         b[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
 }
 

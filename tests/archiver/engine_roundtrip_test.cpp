@@ -52,7 +52,8 @@ void expectRoundTrip(const Bytes& data, const std::string& what) {
 }
 
 TEST(EngineRoundTrip, SizesAroundTheWindowAndTheBlocks) {
-    for (std::size_t n : {0, 1, 2, 3, 59, 60, 61, 119, 120, 121, 4095, 4096, 4097, 8192, 12289}) {
+    for (const std::size_t n : std::to_array<std::size_t>(
+             {0, 1, 2, 3, 59, 60, 61, 119, 120, 121, 4095, 4096, 4097, 8192, 12289})) {
         expectRoundTrip(textLike(n, 1), "text");
         expectRoundTrip(randomBytes(n, 2), "random");
         expectRoundTrip(randomBytes(n, 3, 2), "two symbols");
@@ -143,10 +144,11 @@ TEST(EngineRoundTrip, DecoderTableFollowsTheTreeThroughEverySwap) {
     for (unsigned phase = 0; phase < 60; ++phase) {
         // A few favourites take a random share of each phase; the rest is spread thin.
         std::array<unsigned, 4> favourites;
-        for (auto& f : favourites) f = rng() % kSymbols;
-        unsigned share = rng() % 100, count = 1 + phase % 4;
+        for (auto& f : favourites) f = static_cast<unsigned>(rng() % kSymbols);
+        unsigned share = static_cast<unsigned>(rng() % 100), count = 1 + phase % 4;
         for (int i = 0; i < 2000; ++i)
-            symbols.push_back(rng() % 100 < share ? favourites[rng() % count] : rng() % kSymbols);
+            symbols.push_back(rng() % 100 < share ? favourites[rng() % count]
+                                                  : static_cast<unsigned>(rng() % kSymbols));
     }
     AdaptiveHuffman coder;
     coder.resetModel();
@@ -170,9 +172,12 @@ TEST(EngineRoundTrip, SecondEntryOfARunUsesTheMirrorBytesAndStillDecodes) {
     auto packedSecond = testing::pack(testing::bytesOf(second), &run);
     auto alone = testing::pack(testing::bytesOf(second));
     EXPECT_NE(packedSecond.coded, alone.coded);
-    EXPECT_EQ(testing::unpack(packedFirst.coded, first.size()).data, testing::bytesOf(first));
-    EXPECT_EQ(testing::unpack(packedSecond.coded, second.size()).data, testing::bytesOf(second));
-    EXPECT_EQ(testing::unpack(alone.coded, second.size()).data, testing::bytesOf(second));
+    EXPECT_EQ(testing::unpack(packedFirst.coded, static_cast<std::uint32_t>(first.size())).data,
+              testing::bytesOf(first));
+    EXPECT_EQ(testing::unpack(packedSecond.coded, static_cast<std::uint32_t>(second.size())).data,
+              testing::bytesOf(second));
+    EXPECT_EQ(testing::unpack(alone.coded, static_cast<std::uint32_t>(second.size())).data,
+              testing::bytesOf(second));
 }
 
 TEST(EngineRoundTrip, TestDiskettes) {

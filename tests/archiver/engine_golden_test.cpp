@@ -1,6 +1,8 @@
 // The worked examples of the archive format, the coder, the decoder and the model, as tables.
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include "archiver/engine/adaptive_huffman.h"
 #include "archiver/engine/text_ring.h"
 #include "tests/archiver/engine_support.h"
@@ -77,7 +79,8 @@ TEST(EngineGolden, CrcOfLongInputsEqualsTheByteByByteRule) {
     Bytes data(5000);
     for (std::size_t i = 0; i < data.size(); ++i)
         data[i] = static_cast<std::uint8_t>(i * 131 + (i >> 7));
-    for (std::size_t n : {0, 1, 7, 8, 9, 15, 16, 17, 31, 33, 4096, 5000}) {
+    for (const std::size_t n :
+         std::to_array<std::size_t>({0, 1, 7, 8, 9, 15, 16, 17, 31, 33, 4096, 5000})) {
         unsigned expected = 0x1234;
         for (std::size_t i = 0; i < n; ++i)
             expected = expected >> 8 ^ crc16Table()[(expected ^ data[i]) & 0xFF];
