@@ -21,7 +21,6 @@ namespace tb::archiver {
 namespace {
 
 constexpr std::size_t kHeaderSearchBytes = 2048;
-constexpr std::uint8_t kSearchEverything = 0x1F;
 
 // The standard output as the engine's sink; failures there are not reported.
 class StandardOutputSink : public engine::ByteSink {

@@ -11,7 +11,8 @@ using namespace tb::engine;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 5) return 0;
-    std::uint32_t claimed = data[0] | data[1] << 8 | data[2] << 16 | std::uint32_t{data[3]} << 24;
+    const auto byte = [data](int i) { return std::uint32_t{data[i]}; };
+    std::uint32_t claimed = byte(0) | byte(1) << 8 | byte(2) << 16 | byte(3) << 24;
     bool testOnly = (data[4] & 1) != 0;
     static CodecContext ctx;  // one per run, as in tbcrush: the tables are made once
     ctx.out_buffering = (data[4] & 2) ? OutputBuffering::PerByte : OutputBuffering::Blocks;

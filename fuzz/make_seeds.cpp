@@ -2,6 +2,7 @@
 // same inputs: make_seeds FOLDER makes FOLDER/decoder, FOLDER/archive and FOLDER/extract. The
 // archives are those of the engine's fuzz test; the decoder's seeds are coded entries of text,
 // runs and random bytes of several sizes, each with its true size and flags.
+#include <array>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -42,7 +43,7 @@ int main(int argc, char** argv) {
         writeSeed(root / "extract", i, extract);
     }
     int number = 0;
-    for (std::size_t size : {1, 60, 700, 5000, 20000}) {
+    for (const std::size_t size : std::to_array<std::size_t>({1, 60, 700, 5000, 20000})) {
         for (int kind = 0; kind < 3; ++kind) {
             Bytes data = tb::engine::testing::seededData(rng, kind, size);
             tb::engine::testing::Packed packed = tb::engine::testing::pack(data, &ctx);
