@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "archiver/names.h"
+#include "platform/ascii.h"
 
 namespace tb::archiver {
 
@@ -101,7 +102,7 @@ CommandLine parseCommandLine(const std::vector<std::string>& args,
     std::size_t first = 0;
     if (!args.empty() && args[0].size() == 1) {
         char letter = args[0][0];
-        if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 'a' + 'A');
+        letter = asciiUpper(letter);
         if (kCommandLetters.find(letter) != std::string_view::npos) {
             line.command = static_cast<Command>(letter);
             first = 1;

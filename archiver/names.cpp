@@ -1,6 +1,8 @@
 // Double-byte aware string routines and 8.3 patterns of the archiver.
 #include "archiver/names.h"
 
+#include "platform/ascii.h"
+
 namespace tb::archiver {
 
 bool isLeadByte(unsigned char c) { return (c >= 0x80 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFD); }
@@ -11,8 +13,8 @@ void mbUpper(std::string& text) {
         if (isLeadByte(c)) {
             if (i + 1 >= text.size()) return;
             ++i;  // the second byte stays as it is
-        } else if (c >= 'a' && c <= 'z') {
-            text[i] = static_cast<char>(c - 'a' + 'A');
+        } else {
+            text[i] = asciiUpper(text[i]);
         }
     }
 }

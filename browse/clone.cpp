@@ -6,6 +6,7 @@
 #include "browse/picklist.h"
 #include "browse/storage_list.h"
 #include "panels/panels.h"
+#include "platform/ascii.h"
 #include "platform/dosfs.h"
 #include "platform/terminal.h"
 
@@ -105,7 +106,7 @@ private:
         kit_.writeText(31, 24, "   How many copies:   ", kLabelBackground, kLabelForeground);
         c_.gotoXY(51, 24);
         setCursor(t_, CursorShape::Normal);
-        const std::string copies = lowerCase(readLine(t_, 7).text);
+        const std::string copies = asciiLower(readLine(t_, 7).text);
         if (!copiesAccepted(copies)) return;
         commands.write = withCopies(commands.write, a_.drive, copies);
         run_(&t_, commands.write);

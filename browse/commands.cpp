@@ -2,6 +2,7 @@
 #include "browse/commands.h"
 
 #include "browse/storage_list.h"
+#include "platform/ascii.h"
 #include "platform/suite_names.h"
 
 namespace tb::browse {
@@ -14,7 +15,7 @@ std::string bareName(std::string_view nameField) {
     std::string name;
     for (char c : nameField)
         if (!isSpace(c)) name += c;
-    return lowerCase(name);
+    return asciiLower(name);
 }
 
 std::string asField(std::string word) {
@@ -25,13 +26,6 @@ std::string asField(std::string word) {
 
 }  // namespace
 
-std::string lowerCase(std::string_view text) {
-    std::string out(text);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return out;
-}
-
 std::string trimmedRight(std::string_view text) {
     std::size_t end = text.size();
     while (end > 0 && isSpace(text[end - 1])) --end;
@@ -40,14 +34,14 @@ std::string trimmedRight(std::string_view text) {
 
 std::string archiverField(std::string_view nameField) {
     const std::string name = bareName(nameField);
-    if (name.empty()) return lowerCase(nameField);
-    if (name.find('.') != std::string::npos && name.front() != '-') return lowerCase(nameField);
+    if (name.empty()) return asciiLower(nameField);
+    if (name.find('.') != std::string::npos && name.front() != '-') return asciiLower(nameField);
     return asField(suite::archiverWord(suite::withFinalDot(name)));
 }
 
 std::string imageField(std::string_view nameField) {
     const std::string name = bareName(nameField);
-    if (name.empty() || name.find('.') != std::string::npos) return lowerCase(nameField);
+    if (name.empty() || name.find('.') != std::string::npos) return asciiLower(nameField);
     return asField(suite::withFinalDot(name));
 }
 
@@ -70,7 +64,7 @@ bool copiesAccepted(std::string_view copies) {
 }
 
 std::string withCopies(std::string write, std::string_view drive, std::string_view copies) {
-    const std::string d = lowerCase(drive);
+    const std::string d = asciiLower(drive);
     if (d == "a" || d == "b") write += " " + d + " " + std::string(copies);
     return write;
 }

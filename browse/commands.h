@@ -41,8 +41,6 @@ std::string withCopies(std::string write, std::string_view drive, std::string_vi
 // blanks + "  logofile" (" game.lis" gives "tbcrush x  game.lis  logofile").
 std::string purgeNotesCommand(std::string_view nameField);
 
-// Plain ASCII lower case (code page 437 bytes above 127 stay as they are).
-std::string lowerCase(std::string_view text);
 // The text without its trailing white space.
 std::string trimmedRight(std::string_view text);
 

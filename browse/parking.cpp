@@ -9,7 +9,7 @@
 
 namespace tb::browse {
 
-NotesParking::Result NotesParking::park() {
+BrowserNotesParking::Result BrowserNotesParking::park() {
     error_.clear();
     if (!parkedAs_.empty()) return Result::Parked;
     const int rc = dosfs::renameToFreeName(suite::kNotesFile, kFirstName, parkedAs_);
@@ -19,7 +19,7 @@ NotesParking::Result NotesParking::park() {
     return Result::Failed;
 }
 
-bool NotesParking::giveBack() {
+bool BrowserNotesParking::giveBack() {
     if (parkedAs_.empty()) return true;
     const int rc = dosfs::rename(parkedAs_, suite::kNotesFile);
     if (rc == 0 || rc == ENOENT) parkedAs_.clear();

@@ -11,16 +11,16 @@
 
 namespace tb::browse {
 
-class NotesParking {
+class BrowserNotesParking {
 public:
     // The name tried first; when it is taken, "backfil1" to "backfil9", then "backfi10" to
     // "backfi99" are tried.
     static constexpr std::string_view kFirstName = suite::kBrowserParkingName;
 
-    NotesParking() = default;
-    ~NotesParking() { giveBack(); }
-    NotesParking(const NotesParking&) = delete;
-    NotesParking& operator=(const NotesParking&) = delete;
+    BrowserNotesParking() = default;
+    ~BrowserNotesParking() { giveBack(); }
+    BrowserNotesParking(const BrowserNotesParking&) = delete;
+    BrowserNotesParking& operator=(const BrowserNotesParking&) = delete;
 
     enum class Result {
         Parked,   // "logofile" now has the name parkedAs()

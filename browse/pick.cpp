@@ -5,6 +5,7 @@
 #include <cerrno>
 
 #include "panels/panels.h"
+#include "platform/ascii.h"
 #include "platform/dosfs.h"
 #include "platform/fd.h"
 #include "platform/suite_names.h"
@@ -64,7 +65,7 @@ int readUpperKey(Terminal& t) {
         t.readKey();
         return 0;
     }
-    return key >= 'a' && key <= 'z' ? key - 'a' + 'A' : key;
+    return asciiUpper(key);
 }
 
 void showNotes(Terminal& t) {

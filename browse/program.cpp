@@ -13,11 +13,11 @@ int browserMain(const ProgramFrame& frame, int argc, char** argv,
                     checkArguments,
                 const std::function<int(Terminal&, const std::string& parkedNotes)>& flow) {
     const std::string name(frame.name);
-    NotesParking parking;
+    BrowserNotesParking parking;
     ProgramSteps steps;
     steps.checkArguments = checkArguments;
     steps.beforeTerminal = [&]() -> std::optional<int> {
-        if (parking.park() != NotesParking::Result::Failed) return std::nullopt;
+        if (parking.park() != BrowserNotesParking::Result::Failed) return std::nullopt;
         std::fprintf(stderr, "%s: logofile cannot be parked (%s), so nothing was started\n",
                      name.c_str(), parking.error().c_str());
         return 1;

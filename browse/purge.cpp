@@ -9,6 +9,7 @@
 #include "browse/picklist.h"
 #include "browse/storage_list.h"
 #include "panels/panels.h"
+#include "platform/ascii.h"
 #include "platform/dosfs.h"
 #include "platform/terminal.h"
 
@@ -104,7 +105,7 @@ private:
 
     // Deletes the archive exactly as listed; its entry goes only when the archive has gone.
     void erase(ListHandle list, const std::string& field) {
-        std::string name = lowerCase(field);
+        std::string name = asciiLower(field);
         squeezeBlanks(name);
         const int rc = dosfs::remove(name);
         if (rc == 0 || rc == ENOENT) {

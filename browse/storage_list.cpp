@@ -53,7 +53,7 @@ namespace {
 // until Quit when a "logofile" was in the way), so no pick may erase it or act on it.
 bool holdsParkedNotes(std::string_view name) {
     return dosfs::inFreeNameSeries(name, suite::kMenuParkingName) ||
-           dosfs::inFreeNameSeries(name, NotesParking::kFirstName);
+           dosfs::inFreeNameSeries(name, BrowserNotesParking::kFirstName);
 }
 
 }  // namespace

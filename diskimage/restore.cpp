@@ -8,6 +8,7 @@
 #include "diskimage/screen.h"
 #include "diskimage/transfer.h"
 #include "panels/panels.h"
+#include "platform/ascii.h"
 #include "platform/dosfs.h"
 #include "platform/fd.h"
 #include "platform/keys.h"
@@ -69,7 +70,7 @@ Wait waitForTarget(Terminal& t, DisketteDrive& drive, const DiskGeometry& g) {
 
 // A copy that cannot be made from this image: said on the panel, then the next copy.
 void reportNotMade(Terminal& t, const RestoreRequest& r, int copy, std::string_view reason) {
-    showAt(t, 2, 1, "Source   :  " + upperCase(r.archiveName));
+    showAt(t, 2, 1, "Source   :  " + asciiUpper(r.archiveName));
     showAt(t, 2, 3, reason);
     showAt(t, 2, 5, printfText("Copy %d of %d not made", copy, r.copies));
     beep(t, 550, 350);
@@ -208,7 +209,7 @@ int runRestore(Terminal& t, DisketteDrive& drive, const RestoreRequest& r) {
             parseGeometry(t, (r.drive == 1 ? "1:" : "0:") + sized->text);
         if (!read) return endAfterPause(t, kExitFailed);
         const DiskGeometry& g = read->geometry;
-        showAt(t, 2, 1, "Source   :  " + upperCase(r.archiveName));
+        showAt(t, 2, 1, "Source   :  " + asciiUpper(r.archiveName));
         showAt(t, 2, 2,
                printfText("Target   :  Drive %c [%u:%u:%u]", r.drive == 1 ? 'B' : 'A',
                           unsigned{g.lastTrack} + 1, unsigned{g.heads}, unsigned{g.sectors}));

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "panels/panels.h"
+#include "platform/ascii.h"
 #include "platform/keys.h"
 #include "platform/signals.h"
 #include "platform/suite_names.h"
@@ -134,20 +135,6 @@ KeyCheck checkKeyboard(Terminal& t) {
     return KeyCheck::Abort;
 }
 
-std::string lowerCase(std::string_view text) {
-    std::string out(text);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return out;
-}
-
-std::string upperCase(std::string_view text) {
-    std::string out(text);
-    for (char& c : out)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return out;
-}
-
 bool beginsWithLetter(std::string_view text) {
     return !text.empty() &&
            ((text[0] >= 'a' && text[0] <= 'z') || (text[0] >= 'A' && text[0] <= 'Z'));
@@ -156,7 +143,7 @@ bool beginsWithLetter(std::string_view text) {
 std::string imageNameFor(std::string_view archiveName) { return suite::imageNameFor(archiveName); }
 
 std::string archiverCommand(std::string_view archiveName, std::string_view imageName) {
-    auto word = [](std::string_view name) { return suite::archiverWord(lowerCase(name)); };
+    auto word = [](std::string_view name) { return suite::archiverWord(asciiLower(name)); };
     return "tbcrush a " + word(archiveName) + " " + word(imageName);
 }
 

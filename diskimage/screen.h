@@ -49,8 +49,6 @@ enum class KeyCheck { Go, Abort };
 // "\r\n  Aborting\r\n" at the cursor and answers Abort; other keys are discarded.
 KeyCheck checkKeyboard(Terminal& t);
 
-std::string lowerCase(std::string_view text);
-std::string upperCase(std::string_view text);
 bool beginsWithLetter(std::string_view text);
 // The archive name up to its first ".", then ".img", in lower case: "MyDisk.lis" -> "mydisk.img".
 std::string imageNameFor(std::string_view archiveName);

@@ -141,7 +141,7 @@ void Menu::diskToFile() {
 }
 
 void Menu::fileToDisk() {
-    if (parking_.park() == NotesParking::ParkResult::Failed) {
+    if (parking_.park() == MenuNotesParking::ParkResult::Failed) {
         // tbclone deletes the notes it extracts as "logofile": it must not run while the
         // user's own notes carry that name.
         std::string reason = "  " + parking_.error().substr(0, 29);

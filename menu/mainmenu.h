@@ -64,11 +64,11 @@ public:
     std::string askPattern(ListFlow flow);
     // The Sort prompt: "  nnn" or "  ddd".
     std::string askSortSuffix();
-    // The Drive prompt (draws its panel); sets and returns selectedDrive() (1 = A, 2 = B).
+    // The Drive prompt (draws its panel); sets and returns selectedDrive() (0 = A, 1 = B).
     int askDrive();
 
     int selectedDrive() const { return selectedDrive_; }
-    const NotesParking& parking() const { return parking_; }
+    const MenuNotesParking& parking() const { return parking_; }
 
 private:
     // What a refusal does to the panel row below its message.
@@ -82,7 +82,7 @@ private:
 
     Terminal& terminal_;
     CommandRunner runner_;
-    NotesParking parking_;
+    MenuNotesParking parking_;
     NewFiles images_;
     std::vector<std::string> imagesLeft_;
     int selectedDrive_ = 0;

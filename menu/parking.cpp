@@ -9,7 +9,7 @@
 
 namespace tb::menu {
 
-NotesParking::ParkResult NotesParking::park() {
+MenuNotesParking::ParkResult MenuNotesParking::park() {
     error_.clear();
     std::string name;
     const int rc = dosfs::renameToFreeName(NotesFile, kFirstName, name);
@@ -22,7 +22,7 @@ NotesParking::ParkResult NotesParking::park() {
     return ParkResult::Failed;
 }
 
-bool NotesParking::giveBack() {
+bool MenuNotesParking::giveBack() {
     while (!parked_.empty()) {
         int rc = dosfs::rename(parked_.front(), NotesFile);
         if (rc != 0 && rc != ENOENT) return false;  // "logofile" in the way: both stay
@@ -32,7 +32,7 @@ bool NotesParking::giveBack() {
     return false;
 }
 
-void NotesParking::giveBackAtQuit() {
+void MenuNotesParking::giveBackAtQuit() {
     giveBack();
     // Never replaces: this only acts when no "logofile" is left at all.
     dosfs::rename(kFirstName, NotesFile);

@@ -10,7 +10,7 @@
 
 namespace tb::menu {
 
-class NotesParking {
+class MenuNotesParking {
 public:
     // The name tried first; when a file of that name is already there, "filebak1" to
     // "filebak9", then "fileba10" to "fileba99" are tried.

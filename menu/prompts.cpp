@@ -132,8 +132,8 @@ int Menu::askDrive() {
         LineInput in = readAnswer(terminal_, 20, kNameLimit);
         setCursor(terminal_, CursorShape::None);
         DriveCheck check = checkDrive(cleanAnswer(in.text), in.typed);
-        if (check.drive != 0) {
-            selectedDrive_ = check.drive;
+        if (check.drive) {
+            selectedDrive_ = *check.drive;
             return selectedDrive_;
         }
         showRefusal(check.message, 5, RowBelow::Keep);

@@ -44,7 +44,7 @@ FileNameCheck refuse(std::string_view message) {
     return r;
 }
 
-std::string driveLetter(int drive) { return drive == 1 ? "a" : "b"; }
+std::string driveLetter(int drive) { return drive == 0 ? "a" : "b"; }
 
 }  // namespace
 
@@ -109,9 +109,9 @@ std::string sortSuffixFor(int key) { return key == 'D' || key == 'd' ? "  ddd" :
 
 DriveCheck checkDrive(std::string_view cleaned, int typed) {
     std::string_view text = typed == 0 ? std::string_view("a") : cleaned;
-    if (text != "a" && text != "b") return {0, msg::DriveAorB};
-    if (typed > 1) return {0, msg::OneLetter};
-    return {text == "a" ? 1 : 2, {}};
+    if (text != "a" && text != "b") return {std::nullopt, msg::DriveAorB};
+    if (typed > 1) return {std::nullopt, msg::OneLetter};
+    return {text == "a" ? 0 : 1, {}};
 }
 
 std::string notesCommand() { return "tbnotes " + std::string(NotesFile); }

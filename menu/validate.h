@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -70,16 +71,17 @@ PatternCheck checkPattern(std::string_view cleaned, int typed);
 // every other key.
 std::string sortSuffixFor(int key);
 
-// The outcome of the Drive prompt: drive 1 (A) or 2 (B), or the refusal message.
+// The outcome of the Drive prompt: drive 0 (A) or 1 (B), numbered as tbimage and the diskette
+// layer number them, or the refusal message.
 struct DriveCheck {
-    int drive = 0;             // 1 or 2 when accepted, 0 when refused
+    std::optional<int> drive;  // 0 or 1 when accepted, none when refused
     std::string_view message;  // DriveAorB or OneLetter when refused
 };
 // Typed count 0 means "a". A text other than "a" or "b" gives DriveAorB; then a typed count
 // above 1 gives OneLetter.
 DriveCheck checkDrive(std::string_view cleaned, int typed);
 
-// The command lines TARNBOX runs, blanks exactly as the children expect them. `drive` is 1
+// The command lines TARNBOX runs, blanks exactly as the children expect them. `drive` is 0
 // for A, anything else for B.
 inline constexpr std::string_view NotesFile = suite::kNotesFile;
 std::string notesCommand();                                  // "tbnotes logofile"

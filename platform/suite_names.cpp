@@ -1,13 +1,12 @@
 // The names the suite's programs share.
 #include "platform/suite_names.h"
 
+#include "platform/ascii.h"
+
 namespace tb::suite {
 
 std::string imageNameFor(std::string_view archiveName) {
-    std::string image(archiveName.substr(0, archiveName.find('.')));
-    for (char& c : image)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return image + std::string(kImageExtension);
+    return asciiLower(archiveName.substr(0, archiveName.find('.'))) + std::string(kImageExtension);
 }
 
 std::string archiverWord(std::string name) {

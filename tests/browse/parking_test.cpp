@@ -40,8 +40,8 @@ TEST_F(InStorage, NotesAreParkedUnderTheFirstFreeNameAndComeBack) {
         writeFile(dir_ / "logofile", "mine");
         for (const std::string& name : c.taken) writeFile(dir_ / name, "older " + name);
         {
-            NotesParking parking;
-            ASSERT_EQ(parking.park(), NotesParking::Result::Parked);
+            BrowserNotesParking parking;
+            ASSERT_EQ(parking.park(), BrowserNotesParking::Result::Parked);
             EXPECT_EQ(parking.parkedAs(), c.parkedAs);
             EXPECT_FALSE(fs::exists(dir_ / "logofile"));
             EXPECT_EQ(readFile(dir_ / c.parkedAs), "mine");
@@ -52,13 +52,13 @@ TEST_F(InStorage, NotesAreParkedUnderTheFirstFreeNameAndComeBack) {
 }
 
 TEST_F(InStorage, NotesStayParkedWhileALogofileIsInTheWay) {
-    NotesParking none;
-    EXPECT_EQ(none.park(), NotesParking::Result::NoNotes);
+    BrowserNotesParking none;
+    EXPECT_EQ(none.park(), BrowserNotesParking::Result::NoNotes);
     EXPECT_TRUE(none.giveBack());
 
     writeFile(dir_ / "logofile", "mine");
-    NotesParking parking;
-    ASSERT_EQ(parking.park(), NotesParking::Result::Parked);
+    BrowserNotesParking parking;
+    ASSERT_EQ(parking.park(), BrowserNotesParking::Result::Parked);
     writeFile(dir_ / "logofile", "extracted");
     EXPECT_FALSE(parking.giveBack());
     EXPECT_EQ(readFile(dir_ / "backfile"), "mine");

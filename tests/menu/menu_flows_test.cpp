@@ -259,8 +259,8 @@ TEST_F(MenuFlows, ListWhatIsLeftWithEscAndTheNotesComeBack) {
 
 TEST_F(MenuFlows, DriveAnswersAreCheckedUntilOneLetterAOrB) {
     term.type("c\nab\na \n b\nb\n");
-    EXPECT_EQ(menu.askDrive(), 2);
-    EXPECT_EQ(menu.selectedDrive(), 2);
+    EXPECT_EQ(menu.askDrive(), 1);  // B
+    EXPECT_EQ(menu.selectedDrive(), 1);
     EXPECT_TRUE(term.shown(panelRow(5), " only drive A or B allowed  "));
     EXPECT_TRUE(term.shown(panelRow(5), " only one letter needed"));
     EXPECT_TRUE(term.scriptDone());

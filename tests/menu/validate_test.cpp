@@ -121,20 +121,20 @@ TEST(Sort, DateOrderOnlyForD) {
 TEST(Drive, EmptyMeansAAndOneLetterIsNeeded) {
     struct Case {
         std::string typed;
-        int drive;
+        std::optional<int> drive;
         std::string_view message;
     };
     const Case cases[] = {
-        {"", 1, {}},
-        {"a", 1, {}},
-        {"A", 1, {}},
-        {"b", 2, {}},
-        {"B", 2, {}},
-        {"c", 0, msg::DriveAorB},
-        {"ab", 0, msg::DriveAorB},
-        {"  ", 0, msg::DriveAorB},
-        {"a ", 0, msg::OneLetter},
-        {" b", 0, msg::OneLetter},
+        {"", 0, {}},
+        {"a", 0, {}},
+        {"A", 0, {}},
+        {"b", 1, {}},
+        {"B", 1, {}},
+        {"c", std::nullopt, msg::DriveAorB},
+        {"ab", std::nullopt, msg::DriveAorB},
+        {"  ", std::nullopt, msg::DriveAorB},
+        {"a ", std::nullopt, msg::OneLetter},
+        {" b", std::nullopt, msg::OneLetter},
     };
     for (const Case& c : cases) {
         DriveCheck r = checkDrive(cleanAnswer(c.typed), static_cast<int>(c.typed.size()));
