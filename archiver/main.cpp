@@ -52,7 +52,8 @@ Environment:
 Exit codes:
   0  done; l, v, f and d always
   1  a CRC error, or a name that selected nothing
-  2  a fatal error (the old archive is kept)
+  2  a fatal error (the old archive is kept), Ctrl+C or a signal such as
+     SIGTERM, SIGHUP or SIGQUIT (message 17), or an unknown --option
   3  the temporary archive could not be copied back over the archive
 )";
 

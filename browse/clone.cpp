@@ -142,8 +142,10 @@ const std::string_view kCloneUsage =
     "Environment: TARNBOX_DRIVE_A, TARNBOX_DRIVE_B (the drives, read by tbimage),\n"
     "TARNBOX_TIME_SCALE, TARNBOX_SOUND (waits and sound).\n"
     "\n"
-    "Exit codes: 0 after Esc; 1 when arguments are missing, no file matches, the\n"
-    "notes cannot be parked, or there is no terminal of 80 x 25.\n";
+    "Exit codes: 0 after Esc; 1 when arguments are missing or wrong (a drive other\n"
+    "than A or B, an unknown --option), no file matches, the notes cannot be\n"
+    "parked, or there is no terminal of 80 x 25; 128 + N after signal N (SIGTERM,\n"
+    "SIGHUP, SIGQUIT ...), the notes given back.\n";
 
 std::optional<CloneArguments> cloneArguments(const std::vector<std::string>& args) {
     if (args.size() < 2) return std::nullopt;

@@ -146,7 +146,8 @@ const std::string_view kPurgeUsage =
     "\n"
     "Environment: TARNBOX_TIME_SCALE, TARNBOX_SOUND (waits and sound).\n"
     "\n"
-    "Exit code: 1 in every case (also after Esc).\n";
+    "Exit codes: 1 in every case (also after Esc, or for an unknown --option), but\n"
+    "128 + N after signal N (SIGTERM, SIGHUP, SIGQUIT ...), the notes given back.\n";
 
 std::optional<PurgeArguments> purgeArguments(const std::vector<std::string>& args) {
     if (args.empty()) return std::nullopt;

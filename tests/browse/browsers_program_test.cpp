@@ -30,7 +30,7 @@ TEST(BrowsersProgram, HelpSaysTheCommandLineEnvironmentAndExitCodes) {
           "TARNBOX_TIME_SCALE", "Exit codes: 0 after Esc; 1 when"}},
         {"tbpurge",
          {"Usage: tbpurge pattern [sort]\n", "nnn", "ddd", "TARNBOX_SOUND",
-          "Exit code: 1 in every case"}},
+          "Exit codes: 1 in every case", "128 + N after signal N"}},
     };
     for (const Case& c : cases) {
         const RunResult help = run(c.program, {"--help"}, dir);

@@ -37,7 +37,7 @@ const ProgramHelp kPrograms[] = {
       "TARNBOX_TIME_SCALE", "Exit codes: 0 after Esc"}},
     {"tbpurge",
      {"Usage: tbpurge pattern [sort]", "nnn", "ddd", "logofile", "TARNBOX_TIME_SCALE",
-      "Exit code: 1 in every case"}},
+      "Exit codes: 1 in every case", "128 + N after signal N"}},
     {"tbnotes",
      {"Usage: tbnotes [-+N] [-tN] [file]", "-+N", "-tN", "Ctrl+Z", "SHELL", "TARNBOX_TIME_SCALE",
       "Exit codes: 0 after the edit"}},
