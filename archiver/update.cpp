@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -496,18 +498,36 @@ void resolveArchiveFile(Run& run) {
 
 // M: deletes each collected file, but only while its name still leads to the very file that
 // was opened for packing, unchanged since; a file put in its place or changed meanwhile is
-// kept, named on the standard error stream, and the exit status becomes 1.
+// kept, and so is one that cannot be deleted (read-only, or in a folder that is): each is named
+// on the standard error stream, and the exit status becomes 1. Two collected names of one file
+// (hard links) are both deleted: the status-change time that deleting the first one gives the
+// file, with one name fewer, is no change of its bytes.
 void deleteSources(Run& run, const FileList& files, const std::vector<durable::FileStamp>& opened) {
+    std::map<std::pair<std::uint64_t, std::uint64_t>, std::uint64_t> namesDeleted;
     for (std::size_t i = 0; i < files.size(); ++i) {
         run.checkBreak();
         const std::string& path = files.records()[i].path;
         std::optional<durable::FileStamp> now = durable::stampOfPath(path);
-        if (now && i < opened.size() && !now->sameFileUnchanged(opened[i])) {
-            run.screen.err("Changed since it was packed, not deleted : '" + path + "'\n");
+        if (now && i < opened.size()) {
+            const durable::FileStamp& was = opened[i];
+            auto deleted = namesDeleted.find({was.device, was.inode});
+            durable::FileStamp expected = *now;
+            if (deleted != namesDeleted.end() && now->links + deleted->second == was.links)
+                expected.changedNs = was.changedNs;  // the names deleted here changed it
+            if (!expected.sameFileUnchanged(was)) {
+                run.screen.err("Changed since it was packed, not deleted : '" + path + "'\n");
+                run.exitStatus = 1;
+                continue;
+            }
+        }
+        bool link = beneath::isSymbolicLink(path);
+        if (int error = dosfs::remove(path); error != 0) {
+            run.screen.err("Cannot be deleted (" + std::string(std::strerror(error)) +
+                           "), kept : '" + path + "'\n");
             run.exitStatus = 1;
             continue;
         }
-        if (dosfs::remove(path) != 0) run.screen.showStatus("Not deleted", path);
+        if (now && !link) ++namesDeleted[{now->device, now->inode}];
     }
 }
 

@@ -187,6 +187,48 @@ TEST(TbcrushKeeping, MKeepsASourceThatChangedWhileItWasPacked) {
     }
 }
 
+// M deletes only what it can: a source it may not delete stays, named on the standard error
+// stream, with exit status 1; two names of one file (hard links) are both collected, and deleting
+// the first is no change of the file that would keep the second.
+TEST(TbcrushKeeping, MReportsTheSourcesItCouldNotDelete) {
+    struct Case {
+        const char* what;
+        std::function<void(const TempDir&)> setUp;
+        std::vector<std::string> args;
+        int code;
+        std::string errEnd;
+        std::vector<std::string> left;  // the files left in the folder
+        std::string entries;
+    } cases[] = {
+        {"a read-only source",
+         [](const TempDir& d) { fs::permissions(d / "a.txt", fs::perms(0444)); },
+         {"m", "arc", "a.txt", "b.txt"},
+         1,
+         "Cannot be deleted (Permission denied), kept : 'A.TXT'\n\n",
+         {"a.txt", "arc.lis"},
+         fileLine("A.TXT", kAlpha) + fileLine("B.TXT", kBravo)},
+        {"two names of one file",
+         [](const TempDir& d) { fs::create_hard_link(d / "a.txt", d / "c.txt"); },
+         {"m", "arc", "a.txt", "b.txt", "c.txt"},
+         0,
+         "\n",
+         {"arc.lis"},
+         fileLine("A.TXT", kAlpha) + fileLine("B.TXT", kBravo) + fileLine("C.TXT", kAlpha)},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        writeAtNoon(dir / "a.txt", kAlpha);
+        writeAtNoon(dir / "b.txt", kBravo);
+        c.setUp(dir);
+        RunResult r = tbcrush(dir, c.args);
+        EXPECT_EQ(r.exitCode, c.code) << c.what << ": " << r.err;
+        EXPECT_TRUE(r.err.ends_with(c.errEnd)) << c.what << ": " << r.err;
+        EXPECT_EQ(r.err.find("Changed since"), std::string::npos) << c.what << ": " << r.err;
+        EXPECT_EQ(folderNames(dir.path()), c.left) << c.what;
+        EXPECT_EQ(listedEntries(dir, "arc"), c.entries) << c.what;
+    }
+}
+
 TEST(TbcrushKeeping, AnArchiveNameThatIsALinkStaysALink) {
     const std::string one = "one\n", two = "two\n";
     const std::string oldArchive = archiveOf({{"one.txt", one}});
