@@ -97,9 +97,16 @@ private:
             return;
         }
         resetConsole(t_);
-        run_(&t_, commands.extractImage);
+        const int extracted = run_(&t_, commands.extractImage);
         if (!dosfs::exists(commands.image)) {
             reportNotInArchive(t_, kit_, commands.image);
+            return;
+        }
+        // The extraction keeps an image whose check failed (its CRC, or the archive cut short
+        // under it) and ends with a status other than 0: such an image is never written onto a
+        // diskette. The pick's tidy-up deletes it.
+        if (extracted != 0) {
+            reportDamaged(t_, kit_, commands.image);
             return;
         }
         kit_.writeText(31, 24, std::string(22, ' '), kLabelBackground, kLabelForeground);

@@ -59,6 +59,11 @@ void reportNotInArchive(Terminal& t, PickKit& kit, std::string_view image) {
         t, kit, " " + dosfs::mapComponent(image) + " is not in this archive: nothing to copy ");
 }
 
+void reportDamaged(Terminal& t, PickKit& kit, std::string_view image) {
+    reportOnBottomRow(
+        t, kit, " " + dosfs::mapComponent(image) + " is damaged in this archive: nothing to copy ");
+}
+
 int readUpperKey(Terminal& t) {
     const int key = t.readKey();
     if (key == 0) {

@@ -54,6 +54,9 @@ void reportInTheWay(Terminal& t, PickKit& kit, std::string_view name);
 // Tells on the bottom row, in the same way, that the extraction brought no disk image out of
 // the picked archive: " <NAME> is not in this archive: nothing to copy ".
 void reportNotInArchive(Terminal& t, PickKit& kit, std::string_view image);
+// Tells on the bottom row, in the same way, that the extracted disk image failed its check:
+// " <NAME> is damaged in this archive: nothing to copy ".
+void reportDamaged(Terminal& t, PickKit& kit, std::string_view image);
 
 // Shows "logofile" in the text window columns 3 to 75, rows 3 to 22, black on cyan: every byte
 // through the console from the window's top left (carriage return, line feed, backspace and

@@ -176,6 +176,20 @@ TEST(TbcloneScreen, YWritesTwoCopiesThatEqualTheStoredImage) {
     return ::testing::AssertionSuccess();
 }
 
+// Picks the one archive, answers Y, and sees the pick refused with message on row 25 (no
+// question for the copies), then back at the list.
+::testing::AssertionResult refusedOnRow25(ScreenSession& session, const std::string& message) {
+    if (::testing::AssertionResult picked = pickAndAnswerY(session, message); !picked)
+        return picked;
+    const Screen scr = session.capture();
+    if (scr.text(25, 1, static_cast<int>(message.size())) != message ||
+        scr.contains("How many copies:"))
+        return ::testing::AssertionFailure() << scr.text();
+    if (!session.waitForText("Last Checked Data"))
+        return ::testing::AssertionFailure() << session.capture().text();
+    return ::testing::AssertionSuccess();
+}
+
 // A disk image of the user's under the name of the stored one would be written in its place
 // (the extraction keeps a newer file) and then deleted: the pick says so and touches nothing.
 TEST(TbcloneScreen, AnImageOfTheUsersUnderTheStoredNameIsNeitherWrittenNorDeleted) {
@@ -187,11 +201,7 @@ TEST(TbcloneScreen, AnImageOfTheUsersUnderTheStoredNameIsNeitherWrittenNorDelete
     LaunchOptions options = s.options();
     options.env["TARNBOX_TIME_SCALE"] = "1";  // the message stays for its two seconds
     ScreenSession session(options);
-    ASSERT_TRUE(pickAndAnswerY(session, "is in the way"));
-    const Screen scr = session.capture();
-    EXPECT_EQ(scr.text(25, 1, 50), " GAME.IMG is in the way: move it, then pick again ");
-    EXPECT_FALSE(scr.contains("How many copies:"));
-    ASSERT_TRUE(session.waitForText("Last Checked Data")) << session.capture().text();
+    ASSERT_TRUE(refusedOnRow25(session, " GAME.IMG is in the way: move it, then pick again "));
     EXPECT_EQ(readFile(s.dir / "game.img"), "the user's own image");
     EXPECT_TRUE(readFile(s.drives / "drive-a.img") == blank);
     EXPECT_EQ(folderNames(s.dir.path()), (std::vector<std::string>{"game.img", "game.lis"}));
@@ -288,14 +298,35 @@ TEST(TbcloneScreen, AnArchiveWithoutItsImageSaysSoAndTouchesNothing) {
     LaunchOptions options = s.options();
     options.env["TARNBOX_TIME_SCALE"] = "1";  // the message stays for its two seconds
     ScreenSession session(options);
-    ASSERT_TRUE(pickAndAnswerY(session, "is not in this archive"));
-    const Screen scr = session.capture();
-    EXPECT_EQ(scr.text(25, 1, 50), " GAME.IMG is not in this archive: nothing to copy ");
-    EXPECT_FALSE(scr.contains("How many copies:"));
-    ASSERT_TRUE(session.waitForText("Last Checked Data")) << session.capture().text();
+    ASSERT_TRUE(refusedOnRow25(session, " GAME.IMG is not in this archive: nothing to copy "));
     EXPECT_EQ(folderNames(s.dir.path()), (std::vector<std::string>{"backup.img", "game.lis"}));
     EXPECT_EQ(readFile(s.dir / "backup.img"), "the user's own image");
     EXPECT_FALSE(fs::exists(s.drives / "drive-a.img"));  // tbimage never ran
+    session.sendKey("Escape");
+    EXPECT_EQ(session.waitForExit(), 0);
+}
+
+// An image whose CRC fails comes out of the extraction whole, and the extraction ends with 1:
+// it is named damaged on row 25 and never written; the pick deletes it as its own.
+TEST(TbcloneScreen, ADamagedImageIsNeverWritten) {
+    Storage s;
+    makeArchiveOf(s.dir.path(), "game.lis",
+                  {{"game.img", testing::diskImage(3)}, {"logofile", kGameNotes}},
+                  fs::file_time_type::clock::now());
+    // The stored CRC of the first entry (GAME.IMG) one off, the header's own sum kept right.
+    std::string archive = readFile(s.dir / "game.lis");
+    const std::size_t crcAt = static_cast<unsigned char>(archive[0]);
+    archive[crcAt] = static_cast<char>(archive[crcAt] + 1);
+    archive[1] = static_cast<char>(archive[1] + 1);
+    writeFile(s.dir / "game.lis", archive);
+    const std::string blank(737'280, '\xF6');
+    writeFile(s.drives / "drive-a.img", blank);
+    LaunchOptions options = s.options();
+    options.env["TARNBOX_TIME_SCALE"] = "1";  // the message stays for its two seconds
+    ScreenSession session(options);
+    ASSERT_TRUE(refusedOnRow25(session, " GAME.IMG is damaged in this archive: nothing to copy "));
+    EXPECT_EQ(folderNames(s.dir.path()), (std::vector<std::string>{"game.lis"}));
+    EXPECT_TRUE(readFile(s.drives / "drive-a.img") == blank);
     session.sendKey("Escape");
     EXPECT_EQ(session.waitForExit(), 0);
 }
