@@ -22,13 +22,13 @@ namespace {
 
 constexpr std::size_t kHeaderSearchBytes = 2048;
 
-// The standard output as the engine's sink; failures there are not reported.
+// The standard output as the engine's sink: a write that fails there (a full disk, a closed
+// pipe) fails the entry, so that a cut print never passes for a whole one.
 class StandardOutputSink : public engine::ByteSink {
 public:
     explicit StandardOutputSink(Screen& screen) : screen_(screen) {}
     bool write(const std::uint8_t* data, std::size_t count) override {
-        screen_.out(std::string_view(reinterpret_cast<const char*>(data), count));
-        return true;
+        return screen_.out(std::string_view(reinterpret_cast<const char*>(data), count));
     }
 
 private:
@@ -172,8 +172,10 @@ void expandEntry(Run& run, const engine::EntryHeader& header, const std::string&
     const Command command = run.line.command;
     SwitchSet& sw = run.switches();
     const PrintTarget target = sw.printTarget();
+    const std::string printName(toPagerFile ? run.outputPath : kStandardOutputName);
     auto print = [&](std::string_view text) {
-        printSink->write(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+        if (!printSink->write(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()))
+            run.fatalError(Message::WriteFailed, printName);
     };
     bool coded = header.method() == engine::kMethodCoded;
     // The output of this entry.
@@ -193,6 +195,7 @@ void expandEntry(Run& run, const engine::EntryHeader& header, const std::string&
         sink = &run.working;
     } else if (command == Command::Print) {
         sink = printSink;
+        run.codec.output_name = printName;
         if (target != PrintTarget::PagerBare) print("<<< " + stored + " >>>\n");
         // "thiis" is the window's text as it stands, not a typo to mend.
         if (target != PrintTarget::StandardOutput) run.screen.window("thiis" + stored + " ");

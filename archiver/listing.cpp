@@ -93,7 +93,9 @@ constexpr const char* kRule =
 
 void listEntries(Run& run) {
     const bool withDirectories = run.line.command == Command::ListWithPaths;
-    auto out = [&](std::string_view text) { run.screen.out(text); };
+    auto out = [&](std::string_view text) {
+        if (!run.screen.out(text)) run.fatalError(Message::WriteFailed, kStandardOutputName);
+    };
     if (run.screen.outputIsConsole() && !run.listingCleared) {
         // On the terminal the listing takes the whole screen, so that it is read without the
         // picture's frames through it, and stays in the terminal when the program has ended.

@@ -42,8 +42,9 @@ public:
     // Status line: text, then " : '<name>'" when a name is given, then a new line ("\n\r").
     void showStatus(std::string_view text, std::optional<std::string_view> name = std::nullopt);
     // The program's standard output and standard error (into the picture when they are the
-    // terminal, else to where they are redirected).
-    void out(std::string_view bytes) { terminal_.writeStream(1, bytes); }
+    // terminal, else to where they are redirected). out is false when the output could not be
+    // written (a full disk, a closed pipe).
+    bool out(std::string_view bytes) { return terminal_.writeStream(1, bytes); }
     void err(std::string_view bytes) { terminal_.writeStream(2, bytes); }
     bool outputIsConsole() const { return terminal_.streamIsTerminal(1); }
 
@@ -51,6 +52,10 @@ private:
     void drawBox(const Rect& box);
     Terminal& terminal_;
 };
+
+// How the standard output is named in an error report, where a listing or printed entry sent
+// there could not be written.
+inline constexpr std::string_view kStandardOutputName = "(standard output)";
 
 // The number of dots for an entry of size bytes: one per 4096-byte block, at most 64.
 int progressDots(std::uint32_t size);

@@ -256,6 +256,36 @@ TEST(TbcrushPrint, ToAPipeWithHeadAndTailLines) {
     EXPECT_EQ(r.out, "\n<<< B >>>\nb\n");
 }
 
+// A listing or a printed entry that cannot be written to the standard output (a full disk,
+// here /dev/full) is error 14, never a run that ends with 0 on a cut file; the commands whose
+// product is not on the standard output are not troubled by it.
+TEST(TbcrushPrint, AStandardOutputThatCannotBeWrittenIsError14) {
+    TempDir dir;
+    const std::string big = largeText(20000, 3);
+    writeFile(dir / "arc.lis", storedEntry("A.TXT", "abc") + storedEntry("BIG.TXT", big) + kEnd);
+    struct Case {
+        std::string words;
+        int code;
+    } cases[] = {{"p arc big.txt", 2}, {"p arc", 2}, {"l arc", 2},
+                 {"v arc", 2},         {"t arc", 0}, {"e arc out/", 0}};
+    for (const Case& c : cases) {
+        std::filesystem::create_directory(dir / "out");
+        RunOptions options;
+        options.cwd = dir.path();
+        options.unsetEnv = {"TMP", "MOXEN"};
+        RunResult r = runProgram(
+            "/bin/sh",
+            {"-c", "exec " + (binDir() / "tbcrush").string() + " " + c.words + " >/dev/full"},
+            options);
+        EXPECT_EQ(r.exitCode, c.code) << c.words << ": " << r.err;
+        if (c.code == 2) {
+            EXPECT_TRUE(r.err.ends_with(fatalReport(14, "(standard output)")))
+                << c.words << ": " << r.err;
+        }
+    }
+    EXPECT_EQ(readFile(dir / "out" / "big.txt"), big);
+}
+
 struct PagerCase {
     std::vector<std::string> switches;
     std::string names;  // the file name to select
