@@ -200,7 +200,13 @@ void openNextSource(Merge& m) {
     run.working.attach(run.openOrFail(path, OpenMode::Read, Message::ShortRead));
     run.workingIsOutput = false;
     std::optional<durable::FileStamp> stamp = durable::stampOf(run.working.descriptor());
-    if (!stamp || stamp->size > UINT32_MAX) run.fatalError(Message::ShortRead, path);
+    if (!stamp) run.fatalError(Message::ShortRead, path);
+    // An entry's sizes are 32-bit: a larger file cannot be stored (message 13 alone would say
+    // that it could not be read).
+    if (stamp->size > UINT32_MAX) {
+        run.screen.err("Too large for an archive entry (4 GB at most) : '" + path + "'\n");
+        run.fatalError(Message::ShortRead, path);
+    }
     // The date of the file opened, not of what the name may lead to a moment later.
     std::uint16_t date = 0, time = 0;
     dosfs::packDateTime(static_cast<std::time_t>(stamp->modifiedNs / 1000000000), date, time);

@@ -236,6 +236,23 @@ TEST(TbcrushUpdate, LongStoredNamesAreRefusedBeforeAnythingIsWritten) {
     EXPECT_EQ(folderNames(dir.path()), (std::vector<std::string>{"arc.lis", "level001"}));
 }
 
+// A file of 4 GB or more does not fit an entry's 32-bit sizes: the run says so, and stops
+// before anything is written (a sparse file, so the test costs no disk space).
+TEST(TbcrushUpdate, AFileTooLargeForAnEntryIsSaidToBeSo) {
+    TempDir dir;
+    writeFile(dir / "s.txt", "s");
+    ASSERT_EQ(tbcrush(dir, {"a", "arc", "s.txt"}).exitCode, 0);
+    const std::string before = readFile(dir / "arc.lis");
+    writeFile(dir / "big.img", "");
+    std::filesystem::resize_file(dir / "big.img", std::uintmax_t{1} << 32);
+    RunResult r = tbcrush(dir, {"m", "arc", "big.img", "s.txt"});
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_EQ(r.err, "Too large for an archive entry (4 GB at most) : 'BIG.IMG'\n" +
+                         fatalReport(13, "BIG.IMG"));
+    EXPECT_EQ(readFile(dir / "arc.lis"), before);
+    EXPECT_EQ(folderNames(dir.path()), (std::vector<std::string>{"arc.lis", "big.img", "s.txt"}));
+}
+
 TEST(TbcrushUpdate, ReadOnlyArchiveIsError25) {
     TempDir dir;
     writeFile(dir / "f", "f");
