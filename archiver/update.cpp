@@ -527,7 +527,8 @@ void deleteSources(Run& run, const FileList& files, const std::vector<durable::F
             }
         }
         bool link = beneath::isSymbolicLink(path);
-        if (int error = dosfs::remove(path); error != 0) {
+        // A name already gone (deleted by someone else meanwhile) leaves nothing to do.
+        if (int error = dosfs::remove(path); error != 0 && error != ENOENT) {
             run.screen.err("Cannot be deleted (" + std::string(std::strerror(error)) +
                            "), kept : '" + path + "'\n");
             run.exitStatus = 1;

@@ -139,7 +139,7 @@ TEST(TbcrushKeeping, MKeepsASourceThatChangedWhileItWasPacked) {
         int code;
         std::string err;      // the end of the standard error
         std::string archive;  // the archive afterwards ("": as before)
-        std::string big;      // big.txt afterwards
+        std::string big;      // big.txt afterwards ("": gone)
     } cases[] = {
         {"renamed over, as editors save",
          [&](const fs::path& big) {
@@ -157,6 +157,9 @@ TEST(TbcrushKeeping, MKeepsASourceThatChangedWhileItWasPacked) {
              setModified(big, kNoon);
          },
          2, fatalReport(13, "BIG.TXT"), "", newBig},
+        {"deleted meanwhile: nothing left to delete, nothing to report",
+         [](const fs::path& big) { fs::remove(big); }, 0, "0\n",
+         archiveOf({{"big.txt", oldBig}, {"old.txt", "old"}}), ""},
     };
     for (const Case& c : cases) {
         TempDir dir, logs;
@@ -181,7 +184,7 @@ TEST(TbcrushKeeping, MKeepsASourceThatChangedWhileItWasPacked) {
         EXPECT_TRUE(readFile(errors).ends_with(c.err)) << c.what << ": " << readFile(errors);
         const std::string archive = c.archive.empty() ? before : c.archive;
         EXPECT_EQ(folderListing(dir.path()),
-                  fileLine("arc.lis", archive) + fileLine("big.txt", c.big))
+                  fileLine("arc.lis", archive) + (c.big.empty() ? "" : fileLine("big.txt", c.big)))
             << c.what;
         EXPECT_EQ(tbcrush(dir, {"t", "arc"}).exitCode, 0) << c.what;
     }
