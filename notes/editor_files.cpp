@@ -152,14 +152,13 @@ void Editor::saveText(Leave leave, Next next) {
     bool save = false;
     if (flags_[Changed]) {
         showMessage("Save file (yes/no/editing): ");
-        for (;;) {
-            const int answer = readKey() | 0x20;
-            if (answer == 'e') return;
-            if (answer == 'y' || answer == 'n') {
-                save = answer == 'y';
-                break;
-            }
-        }
+        int answer = 0;
+        while (answer != 'e' && answer != 'y' && answer != 'n') answer = readKey() | 0x20;
+        // Home, End, PgUp and Del read here set the prefix as they translate; they were no
+        // answer, so no prefixed command may follow from them.
+        flags_[Prefix] = false;
+        if (answer == 'e') return;
+        save = answer == 'y';
     }
     if (save) {
         if (!writeOut(Extent::WholeFile))

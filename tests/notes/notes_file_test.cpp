@@ -16,7 +16,9 @@ using tb::testing::readFile;
 using tb::testing::TempDir;
 using tb::testing::writeFile;
 using testing::ctrl;
+using testing::kDel;
 using testing::Keys;
+using testing::kHome;
 
 // An editor on a file of a temporary folder, its first part read.
 struct FileRun : testing::EditorRun {
@@ -117,6 +119,11 @@ TEST(NotesFile, TheSaveQuestion) {
     EXPECT_EQ(run.editor.text(), "xold\n");
     EXPECT_TRUE(run.editor.flag(Changed));
     EXPECT_FALSE(run.editor.leaveRequested());
+    // Home and Del translate to prefixed commands; at the question they are no answer and
+    // leave no prefix behind: the y typed after e is text.
+    run.type(Keys{ctrl('Z'), kDel, kHome, 'e', 'y'});
+    EXPECT_FALSE(run.editor.flag(Prefix));
+    EXPECT_EQ(run.editor.text(), "xyold\n");
     run.type(Keys{ctrl('Z'), 'N'});
     EXPECT_EQ(readFile(dir / "notes.txt"), "old\r\n");
     EXPECT_TRUE(run.editor.leaveRequested());
