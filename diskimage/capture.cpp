@@ -55,9 +55,18 @@ public:
         ours_ = true;
         return 0;
     }
-    // False when the file takes less than all of the buffer.
-    bool write(const std::vector<std::uint8_t>& buffer) {
-        return fd_.valid() && fd::writeAll(fd_.get(), buffer.data(), buffer.size()) == 0;
+    // 0, or the errno when the file takes less than all of the buffer (EEXIST for a file that
+    // was there before).
+    int write(const std::vector<std::uint8_t>& buffer) {
+        if (!fd_.valid()) return EEXIST;
+        return fd::writeAll(fd_.get(), buffer.data(), buffer.size());
+    }
+    // Why a write failed, for the line below the screen.
+    std::string writeFailure(int err) const {
+        if (err == EEXIST)
+            return name_ + ": a file of this name was there already and is left as it was; " +
+                   "move it out of this folder to store the diskette";
+        return name_ + ": " + std::strerror(err);
     }
     // False when closing reports that written data were lost.
     bool close() { return fd_.close() == 0; }
@@ -246,8 +255,9 @@ int runCapture(Terminal& t, DisketteDrive& drive, const CaptureRequest& request,
                 showAt(t, 30, 20, "Aborted: Too many errors");
                 return giveUp(t, image);
             }
-            if (!image.write(buffer)) {
+            if (const int err = image.write(buffer)) {
                 showAt(t, 30, 20, "write() failed\n");
+                writeBelow(t, {"tbimage: " + image.writeFailure(err) + "\n"});
                 return endAfterPause(t, kExitImageFile);
             }
         }

@@ -1,6 +1,8 @@
 // TARNBOX: the main menu of the diskette bank, run in the Storage folder.
 #include <cstdio>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "menu/mainmenu.h"
 #include "platform/program_frame.h"
@@ -36,7 +38,7 @@ Environment:
 
 Exit codes:
   1  after Quit; also when there is no terminal of at least 80 x 25, and for
-     an unknown option
+     an unknown option or any other argument
   0  --help and --version
   128+N  ended by signal N (SIGTERM, SIGHUP, SIGQUIT ...; a program it runs
      gets the signal too), the terminal restored and the notes given back
@@ -46,6 +48,13 @@ Exit codes:
 
 int main(int argc, char** argv) {
     tb::ProgramSteps steps;
+    // The Storage is the folder TARNBOX starts in: a folder named after it would be passed over,
+    // and the diskettes stored in the wrong one.
+    steps.checkArguments = [](const std::vector<std::string>& args) -> std::optional<std::string> {
+        if (args.empty()) return std::nullopt;
+        return "it takes no arguments, not \"" + args.front() +
+               "\"; start it in the Storage folder (cd FOLDER && tarnbox)";
+    };
     steps.body = [](tb::Terminal& terminal) {
         // The menu gives parked notes their name back when it goes, on every way out.
         tb::menu::Menu menu(terminal);

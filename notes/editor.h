@@ -210,6 +210,9 @@ private:
     // the edit cycle
     int startLine_ = 0;
     InputFile input_;
+    // The file from the byte 26 that ended its text on: not edited, and written back unchanged
+    // after the text by a save, so that nothing behind it is lost.
+    InputFile tail_;
     TempNotesFile output_;
     std::uint64_t outputCommitted_ = 0;  // bytes of the parts already passed
     bool partOpenAtEnd_ = false;         // the part in memory ends inside a line

@@ -57,6 +57,7 @@ void Editor::beginCycle() {
     next_ = Next::Nothing;
     newFile_ = readFailed_ = false;
     outputCommitted_ = 0;
+    tail_.close();
     drawStatusLine();
     if (const int err = input_.open(nameField_.text)) {
         if (err == ENOENT) {
@@ -89,6 +90,7 @@ void Editor::readNextPart() {
     cursorPos_ = 1;
     partOpenAtEnd_ = result == PartEnd::StoreFull;
     if (result == PartEnd::FileEnd) input_.close();
+    if (result == PartEnd::TextEnd) tail_ = std::move(input_);
     if (result == PartEnd::ReadError) {
         readFailed_ = true;
         showMessage("Read error: " + std::string(std::strerror(input_.error())));
@@ -150,14 +152,13 @@ void Editor::saveText(Leave leave, Next next) {
     bool save = false;
     if (flags_[Changed]) {
         showMessage("Save file (yes/no/editing): ");
-        for (;;) {
-            const int answer = readKey() | 0x20;
-            if (answer == 'e') return;
-            if (answer == 'y' || answer == 'n') {
-                save = answer == 'y';
-                break;
-            }
-        }
+        int answer = 0;
+        while (answer != 'e' && answer != 'y' && answer != 'n') answer = readKey() | 0x20;
+        // Home, End, PgUp and Del read here set the prefix as they translate; they were no
+        // answer, so no prefixed command may follow from them.
+        flags_[Prefix] = false;
+        if (answer == 'e') return;
+        save = answer == 'y';
     }
     if (save) {
         if (!writeOut(Extent::WholeFile))
@@ -166,6 +167,7 @@ void Editor::saveText(Leave leave, Next next) {
         output_.discard();
     }
     input_.close();
+    tail_.close();
     flags_[Changed] = false;
     cycleEnded_ = true;
     leave_ = leave == Leave::Yes;
@@ -194,10 +196,12 @@ bool Editor::writeOut(Extent extent) {
         }
     }
     const std::uint64_t inputOffset = input_.offset();
+    const std::uint64_t tailOffset = tail_.offset();
     std::string_view step = "write";
     int err = writeLines(output_.writer(), store_, 1, store_.end,
                          {flags_[Tabs], tabWidth_, partOpenAtEnd_});
     if (extent == Extent::WholeFile) {
+        InputFile* tail = tail_.isOpen() ? &tail_ : nullptr;
         TextStore rest;
         while (err == 0 && input_.isOpen()) {
             const PartEnd end = readPart(input_, rest, tabWidth_, flags_[Tabs]);
@@ -208,7 +212,12 @@ bool Editor::writeOut(Extent extent) {
             }
             err = writeLines(output_.writer(), rest, 1, rest.end,
                              {flags_[Tabs], tabWidth_, end == PartEnd::StoreFull});
-            if (end == PartEnd::FileEnd) break;
+            if (end == PartEnd::TextEnd) tail = &input_;
+            if (end == PartEnd::FileEnd || end == PartEnd::TextEnd) break;
+        }
+        if (err == 0 && tail != nullptr) {
+            err = copyRest(*tail, output_.writer());
+            if (tail->error()) step = "read";
         }
         if (err == 0) err = output_.writer().flush();
         if (err == 0) {
@@ -224,6 +233,7 @@ bool Editor::writeOut(Extent extent) {
     }
     if (err != 0) {
         if (input_.isOpen()) input_.seek(inputOffset);
+        if (tail_.isOpen()) tail_.seek(tailOffset);
         if (created) {
             output_.discard();
         } else {

@@ -185,6 +185,7 @@ void Editor::runCommand(std::string command) {
         runCommand_(&terminal_, command);
         readKey();
     }
+    flags_[Prefix] = false;  // the key that was waited for is no command, not even Home or End
     textColours();
     drawStatusLine();
     redrawAll_ = true;
@@ -196,6 +197,7 @@ void Editor::showHelp() {
     con.clearWindow();
     con.write(kHelpText);
     readKey();
+    flags_[Prefix] = false;  // the key that ends the help is no command, not even Home or End
     drawStatusLine();
     redrawAll_ = true;
 }

@@ -1,11 +1,14 @@
 // tbnotes: the notes editor.
 #include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "notes/editor.h"
+#include "panels/panels.h"
 #include "platform/program_frame.h"
+#include "platform/terminal.h"
 
 namespace {
 constexpr const char* kUsage =
@@ -33,19 +36,37 @@ int main(int argc, char** argv) {
     using namespace tb;
     const notes::Options options =
         notes::parseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+    std::string refusal;  // why the file is refused, with the names that work; "" when it is not
     ProgramSteps steps;
     // A name the editor could not save back under, or a file it could not read whole, is
-    // refused before the screen opens, so that nothing is typed into it.
-    steps.beforeTerminal = [&options]() -> std::optional<int> {
+    // refused before the editor opens, so that nothing is typed into it. Run by hand, the
+    // refusal goes to standard error before any screen. Run by TARNBOX, whose screen comes back
+    // at once and would hide it, it is shown on the terminal for a pause instead.
+    steps.beforeTerminal = [&options, &refusal]() -> std::optional<int> {
         const std::optional<notes::Refusal> refused = notes::refusalOf(options.fileName);
         if (!refused || options.fileName.empty()) return std::nullopt;
-        std::fprintf(
-            stderr, "tbnotes: %s: %s.\n%s\n", options.fileName.c_str(), refused->reason.c_str(),
-            refused->nameRule ? std::string(notes::kNamesThatWork).c_str()
-                              : "tbnotes edits only a file it can read whole and save back.");
+        refusal =
+            "tbnotes: " + options.fileName + ": " + refused->reason + ".\n" +
+            (refused->nameRule
+                 ? std::string(notes::kNamesThatWork)
+                 : std::string("tbnotes edits only a file it can read whole and save back.")) +
+            "\n";
+        const char* byCaller = std::getenv(kRunByCallerVariable);
+        if (byCaller != nullptr && *byCaller != '\0') return std::nullopt;
+        std::fputs(refusal.c_str(), stderr);
         return 1;
     };
-    steps.body = [&options](Terminal& terminal) {
+    steps.withoutTerminal = [&refusal](const std::string& error) {
+        std::fputs(refusal.empty() ? ("tbnotes: " + error + "\n").c_str() : refusal.c_str(),
+                   stderr);
+        return 1;
+    };
+    steps.body = [&options, &refusal](Terminal& terminal) {
+        if (!refusal.empty()) {
+            terminal.writeStream(2, refusal);
+            pauseSeconds(terminal, 3);
+            return 1;
+        }
         notes::Editor editor(terminal, options);
         return editor.run();
     };

@@ -119,8 +119,12 @@ PartEnd readPart(InputFile& input, TextStore& store, int tabWidth, bool& tabsSee
     PartEnd result = PartEnd::FileEnd;
     for (;;) {
         int c = input.peek();
-        if (c < 0 || c == 26) {
+        if (c < 0) {
             result = input.error() ? PartEnd::ReadError : PartEnd::FileEnd;
+            break;
+        }
+        if (c == 26) {
+            result = PartEnd::TextEnd;
             break;
         }
         if (end >= kMaxEnd) {
@@ -158,6 +162,13 @@ PartEnd readPart(InputFile& input, TextStore& store, int tabWidth, bool& tabsSee
     store.end = end;
     text[end] = 0;
     return result;
+}
+
+int copyRest(InputFile& input, TextWriter& out) {
+    for (int c = input.get(); c >= 0; c = input.get()) {
+        if (const int err = out.put(static_cast<std::uint8_t>(c))) return err;
+    }
+    return input.error() ? input.error() : out.error();
 }
 
 namespace {

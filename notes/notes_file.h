@@ -2,9 +2,10 @@
 // back with carriage return and line feed.
 //
 // Reading: CR LF, a lone LF and a zero byte end a line, a lone CR is an ordinary character, a byte
-// 26 ends the file, and a tab becomes blanks up to the next tab stop (columns 1, 1 + width, ...).
-// Writing: every line gets CR LF; with the tabs rule, trailing blanks go and runs of two or more
-// blanks that end at a tab stop become one tab.
+// 26 ends the text (what follows it is kept unread, to be copied back unchanged), and a tab becomes
+// blanks up to the next tab stop (columns 1, 1 + width, ...). Writing: every line gets CR LF; with
+// the tabs rule, trailing blanks go and runs of two or more blanks that end at a tab stop become
+// one tab.
 #pragma once
 
 #include <cstdint>
@@ -79,7 +80,8 @@ private:
 };
 
 enum class PartEnd {
-    FileEnd,    // the file has been read to its end (or to a byte 26)
+    FileEnd,    // the file has been read to its end
+    TextEnd,    // a byte 26 ended the text; the input stands at it, the rest is not text
     LineLimit,  // stopped after a line at kPartLimit; more parts follow
     StoreFull,  // stopped inside a line that did not fit; the line goes on in the next part
     ReadError,  // reading failed (input.error())
@@ -88,6 +90,10 @@ enum class PartEnd {
 // Reads one part into the store (cleared first): up to the end of the file, or the first line
 // end at which E reaches kPartLimit, or the last byte that fits. A tab sets tabsSeen.
 PartEnd readPart(InputFile& input, TextStore& store, int tabWidth, bool& tabsSeen);
+
+// Copies what is left of the input (from a byte 26 on) to out unchanged. Returns the read or
+// write error (0 = success).
+int copyRest(InputFile& input, TextWriter& out);
 
 struct WriteRule {
     bool tabs = false;  // apply the tab rule

@@ -433,6 +433,10 @@ TEST(Capture, ExistingImageIsNeitherReplacedNorDeleted) {
     ScriptedTerminal t("\r");
     EXPECT_EQ(c.run(t, "mydisk.lis"), kExitImageFile);
     EXPECT_NE(t.now().find("write() failed"), std::string::npos);
+    // Below the screen, what the failed write means.
+    EXPECT_NE(t.now().find("tbimage: mydisk.img: a file of this name was there already"),
+              std::string::npos)
+        << t.now();
     EXPECT_EQ(readFile("mydisk.img"), "someone else's");
 
     c.failRead = firstSideBad;  // give up before any write

@@ -164,6 +164,9 @@ TEST(EditorTools, HelpWaitsForAKey) {
     run.type(Keys{'z'});
     EXPECT_EQ(run.editor.text(), "ztext");
     EXPECT_EQ(run.screen(2, 24, 48), "F1=Help; Ctrl+Z=Save&Exit");
+    // End translates to a prefixed command; ending the help with it leaves no prefix behind.
+    run.type(Keys{testing::kF1, testing::kEnd, 'y'});
+    EXPECT_EQ(run.editor.text(), "zytext");
 }
 
 }  // namespace

@@ -16,7 +16,9 @@ using tb::testing::readFile;
 using tb::testing::TempDir;
 using tb::testing::writeFile;
 using testing::ctrl;
+using testing::kDel;
 using testing::Keys;
+using testing::kHome;
 
 // An editor on a file of a temporary folder, its first part read.
 struct FileRun : testing::EditorRun {
@@ -45,7 +47,8 @@ TEST(NotesFile, ReadsAndSavesLineEndsTabsAndCtrlZ) {
         {"no final line end", "a\r\nb", 8, "a\nb", false, "a\r\nb\r\n"},
         {"lf alone", "a\nb\n", 8, "a\nb\n", false, "a\r\nb\r\n"},
         {"a lone cr is a character", "a\rb\r\n\r", 8, "a\rb\n\r", false, "a\rb\r\n\r\r\n"},
-        {"ctrl+z ends the file", "a\r\nb\x1a tail", 8, "a\nb", false, "a\r\nb\r\n"},
+        {"ctrl+z ends the text, what follows comes back unchanged", "a\r\nb\x1a tail\n\0", 8,
+         "a\nb", false, std::string("a\r\nb\r\n\x1a tail\n\0", 13)},
         {"tab width 8", "\tx\r\n", 8, "        x\n", true, "\tx\r\n"},
         {"tab width 4", "a\tb\r\nab\tc\r\n", 4, "a   b\nab  c\n", true, "a\tb\r\nab\tc\r\n"},
         {"tab after 8 characters", "abcdefgh\tx\r\n", 8, "abcdefgh        x\n", true,
@@ -116,6 +119,11 @@ TEST(NotesFile, TheSaveQuestion) {
     EXPECT_EQ(run.editor.text(), "xold\n");
     EXPECT_TRUE(run.editor.flag(Changed));
     EXPECT_FALSE(run.editor.leaveRequested());
+    // Home and Del translate to prefixed commands; at the question they are no answer and
+    // leave no prefix behind: the y typed after e is text.
+    run.type(Keys{ctrl('Z'), kDel, kHome, 'e', 'y'});
+    EXPECT_FALSE(run.editor.flag(Prefix));
+    EXPECT_EQ(run.editor.text(), "xyold\n");
     run.type(Keys{ctrl('Z'), 'N'});
     EXPECT_EQ(readFile(dir / "notes.txt"), "old\r\n");
     EXPECT_TRUE(run.editor.leaveRequested());
@@ -179,6 +187,28 @@ TEST(NotesFile, ALargeFileIsEditedInPartsAndSavedByteForByte) {
     run.touchAndSave();
     EXPECT_TRUE(readFile(dir / "notes.txt") == file);
     EXPECT_EQ(tb::testing::folderNames(dir.path()), std::vector<std::string>{"notes.txt"});
+}
+
+// A byte 26 after the first part (a text with a binary file behind it): the part with it is
+// edited up to it, and every byte behind it comes back, whether the part is passed on to the
+// temporary file first or the whole file is saved from the first part.
+TEST(NotesFile, WhatFollowsACtrlZInALaterPartIsSavedUnchanged) {
+    std::string tail = "\x1a";
+    for (int i = 0; i < 70000; ++i) tail += static_cast<char>((i * 7) % 256);
+    const std::string text = seededLines(120 * 1024, 21);
+    for (const bool nextPartFirst : {false, true}) {
+        TempDir dir;
+        writeFile(dir / "notes.txt", text + tail);
+        FileRun run(dir);
+        if (nextPartFirst) {
+            run.type(Keys{ctrl('Q'), 'a', ctrl('Q'), 'a'});
+            EXPECT_FALSE(run.editor.inputOpen());
+            run.type(Keys{ctrl('Q'), 'a'});  // nothing more to read: the tail is not a part
+        }
+        run.touchAndSave();
+        EXPECT_TRUE(readFile(dir / "notes.txt") == text + tail) << nextPartFirst;
+        EXPECT_EQ(tb::testing::folderNames(dir.path()), std::vector<std::string>{"notes.txt"});
+    }
 }
 
 TEST(NotesFile, ALineLongerThanTheStoreIsKeptWhole) {

@@ -28,6 +28,11 @@ TEST(CommandLines, WrongOnesGetOneUsageLineAndTheUsageExitCode) {
          {"--frob"},
          1,
          "tarnbox: unknown option --frob; usage: tarnbox (tarnbox --help says more)\n"},
+        {"tarnbox",
+         {"diskettes"},
+         1,
+         "tarnbox: it takes no arguments, not \"diskettes\"; start it in the Storage folder (cd "
+         "FOLDER && tarnbox); usage: tarnbox (tarnbox --help says more)\n"},
         {"tbcrush",
          {"a", "--level=9", "x.lis", "logofile"},
          2,

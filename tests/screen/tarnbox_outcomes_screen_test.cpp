@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <string>
+#include <thread>
 
 #include "tests/screen/harness.h"
 #include "tests/support/program_run.h"
@@ -46,8 +47,8 @@ protected:
         });
     }
 
-    // Disk To File through its prompts: the name, the drive answer and the notes left as they are.
-    static void toPrompt(ScreenSession& s, const char* name, const char* drive) {
+    // Disk To File through its prompts: the name and the drive answer.
+    static void toNotes(ScreenSession& s, const char* name, const char* drive) {
         s.sendText("d");
         ASSERT_TRUE(s.waitForText("Disk File Name:")) << s.capture().text();
         s.sendText(name);
@@ -55,6 +56,10 @@ protected:
         ASSERT_TRUE(s.waitForText("Drive A or B")) << s.capture().text();
         s.sendText(drive);
         s.sendKey("Enter");
+    }
+    // ... and the notes left as they are.
+    static void toPrompt(ScreenSession& s, const char* name, const char* drive) {
+        ASSERT_NO_FATAL_FAILURE(toNotes(s, name, drive));
         // The notes editor comes first; leaving it unchanged writes no notes.
         ASSERT_TRUE(s.waitForText("New file")) << s.capture().text();
         s.sendKey("C-z");
@@ -97,6 +102,26 @@ TEST_F(TarnboxOutcomes, DriveThatCannotBeUsedIsSaidBeforeTheMenuReturns) {
     EXPECT_TRUE(menuBack(s, "cannot be used")) << s.capture().text();
     s.sendText("q");
     EXPECT_EQ(s.waitForExit(), 1);
+}
+
+// tbnotes refuses notes it could not save back; run from the menu, it says so on the screen
+// before the next step draws over it.
+TEST_F(TarnboxOutcomes, NotesThatCannotBeEditedAreSaidBeforeTheNextStep) {
+    fs::create_directories(storage() / "logofile");  // a folder is no notes file
+    ScreenSession s(options());
+    ASSERT_TRUE(s.waitForText("(Q) uit")) << s.capture().text();
+    ASSERT_NO_FATAL_FAILURE(toNotes(s, "mydisk", ""));
+    const char* refusal = "tbnotes: logofile: it is a folder, not a file.";
+    ASSERT_TRUE(s.waitForText(refusal)) << s.capture().text();
+    // It stays for the pause (1.5 s here), not only for the moment before tbimage draws.
+    std::this_thread::sleep_for(500ms);
+    EXPECT_TRUE(s.capture().contains(refusal)) << s.capture().text();
+    ASSERT_TRUE(s.waitForText("OPERATION PANEL")) << s.capture().text();
+    s.sendKey("Escape");
+    ASSERT_TRUE(menuBack(s, "OPERATION PANEL")) << s.capture().text();
+    s.sendText("q");
+    EXPECT_EQ(s.waitForExit(), 1);
+    EXPECT_TRUE(fs::is_directory(storage() / "logofile"));
 }
 
 TEST_F(TarnboxOutcomes, ErrorCountIsSeenAndQuitKeepsTheUsersImages) {
