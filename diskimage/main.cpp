@@ -30,6 +30,7 @@ Environment:
   TARNBOX_DRIVE_A     drive A (default /dev/fd0)
   TARNBOX_DRIVE_B     drive B (default /dev/fd1); a regular file at either
                       path is a virtual diskette of the format its size gives
+  TARNBOX_VERIFY=off  writes without reading each track side back
   TARNBOX_TIME_SCALE  factor for every pause and tone (0: no waiting)
   TARNBOX_SOUND=off   no tones
 
