@@ -1,6 +1,8 @@
-// The Debian package that `cpack -G DEB` makes of the build: the six programs in /usr/bin with
-// their manual pages, the copyright file and the changelog in /usr/share/doc/tarnbox, nothing
-// else of the build, the libraries they need declared, and nothing lintian calls an error.
+// The Debian package that `cpack -G DEB` makes of this build, looked at from inside: the six
+// programs under usr/bin with their manual pages, the copyright file and the changelog under
+// usr/share/doc/tarnbox, nothing else of the build, the libraries they need declared, and
+// nothing lintian calls an error. Every path here is one inside the package, read through
+// dpkg-deb or from the package unpacked into the test's own folder, never a file of this machine.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -17,6 +19,9 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::TempDir;
+
+// Where the package puts its documents, relative to the root it is unpacked into.
+constexpr const char* kDocFolder = "usr/share/doc/tarnbox";
 
 class Package : public ::testing::Test {
 protected:
@@ -54,8 +59,8 @@ TEST_F(Package, HoldsTheProgramsTheirManualPagesAndTheDocFiles) {
         files.insert(path);
         if (mode.size() > 3 && mode[3] == 'x') executables.insert(path);
     }
-    std::set<std::string> expected{"./usr/share/doc/tarnbox/copyright",
-                                   "./usr/share/doc/tarnbox/changelog.Debian.gz"};
+    const std::string doc = std::string("./") + kDocFolder;
+    std::set<std::string> expected{doc + "/copyright", doc + "/changelog.Debian.gz"};
     for (const std::string& program : expectedPrograms()) {
         SCOPED_TRACE(program);
         EXPECT_EQ(executables.count("./usr/bin/" + program), 1u);
@@ -77,9 +82,9 @@ TEST_F(Package, DeclaresTheLibrariesItNeeds) {
 // The copyright file in the machine-readable format, every license it names defined, and the
 // changelog's latest entry the package's own version.
 TEST_F(Package, CopyrightAndChangelogAsDebianReadsThem) {
-    const fs::path root = dir_ / "unpacked";
+    const fs::path root = dir_ / "unpacked";  // the package unpacked into the test's folder
     dpkgDeb({"-x", deb_.string(), root.string()});
-    const fs::path doc = root / "usr/share/doc/tarnbox";
+    const fs::path doc = root / kDocFolder;
 
     std::istringstream copyright(testing::readFile(doc / "copyright"));
     std::string line;
