@@ -514,19 +514,26 @@ void deleteSources(Run& run, const FileList& files, const std::vector<durable::F
         run.checkBreak();
         const std::string& path = files.records()[i].path;
         std::optional<durable::FileStamp> now = durable::stampOfPath(path);
-        if (now && i < opened.size()) {
-            const durable::FileStamp& was = opened[i];
-            auto deleted = namesDeleted.find({was.device, was.inode});
-            durable::FileStamp expected = *now;
-            if (deleted != namesDeleted.end() && now->links + deleted->second == was.links)
-                expected.changedNs = was.changedNs;  // the names deleted here changed it
-            if (!expected.sameFileUnchanged(was)) {
-                run.screen.err("Changed since it was packed, not deleted : '" + path + "'\n");
-                run.exitStatus = 1;
-                continue;
-            }
+        if (!now || i >= opened.size()) {
+            // A name already gone (deleted by someone else meanwhile) leaves nothing to do; one
+            // that is there but cannot be looked at (a link whose file went, no permission)
+            // cannot be told to be the file packed, so it is kept.
+            if (!beneath::isSymbolicLink(path) && !dosfs::exists(path)) continue;
+            run.screen.err("Cannot be checked, not deleted : '" + path + "'\n");
+            run.exitStatus = 1;
+            continue;
         }
-        bool link = beneath::isSymbolicLink(path);
+        const durable::FileStamp& was = opened[i];
+        auto deleted = namesDeleted.find({was.device, was.inode});
+        durable::FileStamp expected = *now;
+        if (deleted != namesDeleted.end() && now->links + deleted->second == was.links)
+            expected.changedNs = was.changedNs;  // the names deleted here changed it
+        if (!expected.sameFileUnchanged(was)) {
+            run.screen.err("Changed since it was packed, not deleted : '" + path + "'\n");
+            run.exitStatus = 1;
+            continue;
+        }
+        const bool link = beneath::isSymbolicLink(path);
         // A name already gone (deleted by someone else meanwhile) leaves nothing to do.
         if (int error = dosfs::remove(path); error != 0 && error != ENOENT) {
             run.screen.err("Cannot be deleted (" + std::string(std::strerror(error)) +
@@ -534,7 +541,7 @@ void deleteSources(Run& run, const FileList& files, const std::vector<durable::F
             run.exitStatus = 1;
             continue;
         }
-        if (now && !link) ++namesDeleted[{now->device, now->inode}];
+        if (!link) ++namesDeleted[{now->device, now->inode}];
     }
 }
 

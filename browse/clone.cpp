@@ -96,17 +96,27 @@ private:
             reportInTheWay(t_, kit_, commands.image);
             return;
         }
-        resetConsole(t_);
-        const int extracted = run_(&t_, commands.extractImage);
-        if (!dosfs::exists(commands.image)) {
-            reportNotInArchive(t_, kit_, commands.image);
+        // tbimage writes no image whose name does not begin with a letter, and a name that
+        // begins with '-' cannot even be named to tbcrush exactly (it would read as a switch):
+        // such an image is neither extracted nor written.
+        if (commands.image.front() == '-') {
+            reportImageProblem(t_, kit_, commands.image, ImageProblem::NoLetterFirst);
             return;
         }
-        // The extraction keeps an image whose check failed (its CRC, or the archive cut short
-        // under it) and ends with a status other than 0: such an image is never written onto a
-        // diskette. The pick's tidy-up deletes it.
-        if (extracted != 0) {
-            reportDamaged(t_, kit_, commands.image);
+        resetConsole(t_);
+        const int extracted = run_(&t_, commands.extractImage);
+        const bool there = dosfs::exists(commands.image);
+        // No image: the archive holds none (tbcrush's error ends leave no half-written file),
+        // unless tbcrush could not be started at all. An image with a status other than 0:
+        // tbcrush kept it although its check failed (1: its CRC, or the archive cut short under
+        // it) or failed after it (a full disk, a signal). Such an image is never written onto a
+        // diskette, and the pick's tidy-up deletes it.
+        if (extracted != 0 || !there) {
+            const ImageProblem problem =
+                !there ? (extracted < 0 ? ImageProblem::NotExtracted : ImageProblem::NotInArchive)
+                : extracted == 1 ? ImageProblem::Damaged
+                                 : ImageProblem::NotExtracted;
+            reportImageProblem(t_, kit_, commands.image, problem);
             return;
         }
         kit_.writeText(31, 24, std::string(22, ' '), kLabelBackground, kLabelForeground);

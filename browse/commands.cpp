@@ -49,11 +49,10 @@ CloneCommands cloneCommands(std::string_view nameField) {
     const std::string crush = archiverField(nameField);
     const std::string name = bareName(nameField);
     const std::string image = suite::imageNameFor(name);
-    // A word that begins with '-' is a switch for tbcrush, and a directory part in front of a
-    // name would select entries of that directory only: the leading '-' is asked for as '?'.
-    const std::string entry = image.front() == '-' ? "?" + image.substr(1) : image;
+    // Exactly the one entry: never a wildcard, which could bring other entries into the Storage
+    // (an image whose name begins with '-' is not extracted at all).
     return CloneCommands{"tbcrush x  " + crush + "  " + std::string(suite::kNotesFile),
-                         "tbcrush x  " + crush + "  " + entry,
+                         "tbcrush x  " + crush + "  " + suite::archiverWord(image),
                          std::string(kWriteCommandStart) + imageField(nameField), image};
 }
 

@@ -54,14 +54,23 @@ void reportInTheWay(Terminal& t, PickKit& kit, std::string_view name) {
         t, kit, " " + dosfs::mapComponent(name) + " is in the way: move it, then pick again ");
 }
 
-void reportNotInArchive(Terminal& t, PickKit& kit, std::string_view image) {
-    reportOnBottomRow(
-        t, kit, " " + dosfs::mapComponent(image) + " is not in this archive: nothing to copy ");
-}
-
-void reportDamaged(Terminal& t, PickKit& kit, std::string_view image) {
-    reportOnBottomRow(
-        t, kit, " " + dosfs::mapComponent(image) + " is damaged in this archive: nothing to copy ");
+void reportImageProblem(Terminal& t, PickKit& kit, std::string_view image, ImageProblem problem) {
+    const char* what = "";
+    switch (problem) {
+        case ImageProblem::NotInArchive:
+            what = "is not in this archive";
+            break;
+        case ImageProblem::Damaged:
+            what = "is damaged in this archive";
+            break;
+        case ImageProblem::NotExtracted:
+            what = "could not be extracted";
+            break;
+        case ImageProblem::NoLetterFirst:
+            what = "does not begin with a letter";
+            break;
+    }
+    reportOnBottomRow(t, kit, " " + dosfs::mapComponent(image) + " " + what + ": nothing to copy ");
 }
 
 int readUpperKey(Terminal& t) {

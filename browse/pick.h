@@ -51,12 +51,15 @@ void reportLeftOver(Terminal& t, PickKit& kit, const std::vector<std::string>& n
 // Tells on the bottom row, in the same way, that a file of the user's stands where a pick's
 // child would write: " <NAME> is in the way: move it, then pick again ".
 void reportInTheWay(Terminal& t, PickKit& kit, std::string_view name);
-// Tells on the bottom row, in the same way, that the extraction brought no disk image out of
-// the picked archive: " <NAME> is not in this archive: nothing to copy ".
-void reportNotInArchive(Terminal& t, PickKit& kit, std::string_view image);
-// Tells on the bottom row, in the same way, that the extracted disk image failed its check:
-// " <NAME> is damaged in this archive: nothing to copy ".
-void reportDamaged(Terminal& t, PickKit& kit, std::string_view image);
+// Why a picked archive's disk image is not copied.
+enum class ImageProblem {
+    NotInArchive,   // " <NAME> is not in this archive: nothing to copy "
+    Damaged,        // " <NAME> is damaged in this archive: nothing to copy " (it failed its check)
+    NotExtracted,   // " <NAME> could not be extracted: nothing to copy " (tbcrush failed)
+    NoLetterFirst,  // " <NAME> does not begin with a letter: nothing to copy " (tbimage's rule)
+};
+// Tells on the bottom row, in the same way, why the disk image is not copied.
+void reportImageProblem(Terminal& t, PickKit& kit, std::string_view image, ImageProblem problem);
 
 // Shows "logofile" in the text window columns 3 to 75, rows 3 to 22, black on cyan: every byte
 // through the console from the window's top left (carriage return, line feed, backspace and

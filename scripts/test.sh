@@ -38,7 +38,9 @@ runPhase() {
   fi
 }
 
-if scripts/build.sh build -DTARNBOX_WERROR=ON; then
+# TARNBOX_WERROR=ON (as CI sets it) makes every compiler warning an error.
+werror=-DTARNBOX_WERROR=${TARNBOX_WERROR:-OFF}
+if scripts/build.sh build "$werror"; then
   runPhase unit build -L '^unit$'
   runPhase program build -L '^program$'
   runPhase screen build -L '^screen$'
@@ -50,8 +52,7 @@ else
   summary+=("build failed: no tests ran")
   failed=1
 fi
-if scripts/build.sh build-sanitize -DTARNBOX_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug \
-  -DTARNBOX_WERROR=ON; then
+if scripts/build.sh build-sanitize -DTARNBOX_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug "$werror"; then
   export ASAN_OPTIONS=detect_leaks=0
   runPhase sanitizers build-sanitize -L '^unit$'
 else

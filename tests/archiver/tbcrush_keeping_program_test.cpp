@@ -137,9 +137,10 @@ TEST(TbcrushKeeping, MKeepsASourceThatChangedWhileItWasPacked) {
         const char* what;
         std::function<void(const fs::path&)> change;
         int code;
-        std::string err;      // the end of the standard error
-        std::string archive;  // the archive afterwards ("": as before)
-        std::string big;      // big.txt afterwards ("": gone)
+        std::string err;             // the end of the standard error
+        std::string archive;         // the archive afterwards ("": as before)
+        std::string big;             // big.txt afterwards ("": gone)
+        const char* link = nullptr;  // or big.txt a symbolic link to this
     } cases[] = {
         {"renamed over, as editors save",
          [&](const fs::path& big) {
@@ -160,6 +161,13 @@ TEST(TbcrushKeeping, MKeepsASourceThatChangedWhileItWasPacked) {
         {"deleted meanwhile: nothing left to delete, nothing to report",
          [](const fs::path& big) { fs::remove(big); }, 0, "0\n",
          archiveOf({{"big.txt", oldBig}, {"old.txt", "old"}}), ""},
+        {"replaced by a link to nothing: it cannot be looked at, so it stays",
+         [](const fs::path& big) {
+             fs::remove(big);
+             fs::create_symlink("nowhere.txt", big);
+         },
+         1, "Cannot be checked, not deleted : 'BIG.TXT'\n\n",
+         archiveOf({{"big.txt", oldBig}, {"old.txt", "old"}}), "", "nowhere.txt"},
     };
     for (const Case& c : cases) {
         TempDir dir, logs;
@@ -183,9 +191,10 @@ TEST(TbcrushKeeping, MKeepsASourceThatChangedWhileItWasPacked) {
         EXPECT_EQ(endOf(pid), c.code) << c.what;
         EXPECT_TRUE(readFile(errors).ends_with(c.err)) << c.what << ": " << readFile(errors);
         const std::string archive = c.archive.empty() ? before : c.archive;
-        EXPECT_EQ(folderListing(dir.path()),
-                  fileLine("arc.lis", archive) + (c.big.empty() ? "" : fileLine("big.txt", c.big)))
-            << c.what;
+        const std::string big = c.link          ? "big.txt -> " + std::string(c.link) + "\n"
+                                : c.big.empty() ? ""
+                                                : fileLine("big.txt", c.big);
+        EXPECT_EQ(folderListing(dir.path()), fileLine("arc.lis", archive) + big) << c.what;
         EXPECT_EQ(tbcrush(dir, {"t", "arc"}).exitCode, 0) << c.what;
     }
 }

@@ -46,11 +46,11 @@ TEST(CloneCommands, NamesThatCouldBeMisreadStayTheFileListed) {
     };
     const Case cases[] = {
         {" -GAME.LIS   ", "tbcrush x   ./-game.lis   logofile",
-         "tbcrush x   ./-game.lis   ?game.img", "tbimage   -game.lis   "},
+         "tbcrush x   ./-game.lis   ./-game.img", "tbimage   -game.lis   "},
         {" A           ", "tbcrush x   a.            logofile", "tbcrush x   a.            a.img",
          "tbimage   a.          "},
-        {" -X          ", "tbcrush x   ./-x.         logofile", "tbcrush x   ./-x.         ?x.img",
-         "tbimage   -x.         "},
+        {" -X          ", "tbcrush x   ./-x.         logofile",
+         "tbcrush x   ./-x.         ./-x.img", "tbimage   -x.         "},
         {" ABCDEFGH.LIS", "tbcrush x   abcdefgh.lis  logofile",
          "tbcrush x   abcdefgh.lis  abcdefgh.img", "tbimage   abcdefgh.lis"},
     };

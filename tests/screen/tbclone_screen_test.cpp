@@ -253,7 +253,7 @@ void makeArchiveOf(const fs::path& storage, const std::string& archive,
 // image comes out, so the parked notes (backfile) and the other stored diskettes stay as they
 // are, however much newer the archive's entries of those names are.
 TEST(TbcloneScreen, YExtractsOnlyTheImageOfThePickedArchive) {
-    for (const std::string base : {"game", "-game"}) {
+    for (const std::string base : {"game"}) {
         Storage s;
         const fs::file_time_type old = fs::file_time_type::clock::now() - std::chrono::hours(48);
         writeFile(s.dir / "backfile", "the user's parked notes\r\n");
@@ -287,6 +287,33 @@ TEST(TbcloneScreen, YExtractsOnlyTheImageOfThePickedArchive) {
         session.sendKey("Escape");
         EXPECT_EQ(session.waitForExit(), 0) << base;
     }
+}
+
+// tbimage writes no image whose name does not begin with a letter, and one that begins with '-'
+// cannot be named to tbcrush exactly: nothing is extracted, so no other entry (here one that
+// "?GAME.IMG" would also match, newer than the user's file of that name) reaches the Storage.
+TEST(TbcloneScreen, AnImageWhoseNameBeginsWithADashIsNeitherExtractedNorWritten) {
+    Storage s;
+    writeFile(s.dir / "xgame.img", "the user's own image");
+    fs::last_write_time(s.dir / "xgame.img",
+                        fs::file_time_type::clock::now() - std::chrono::hours(48));
+    makeArchiveOf(s.dir.path(), "-game.lis",
+                  {{"-game.img", testing::diskImage(8)},
+                   {"logofile", kGameNotes},
+                   {"xgame.img", "a foreign image"}},
+                  fs::file_time_type::clock::now());
+    const std::string blank(testing::diskImage(8).size(), '\xF6');
+    writeFile(s.drives / "drive-a.img", blank);
+    LaunchOptions options = s.options();
+    options.env["TARNBOX_TIME_SCALE"] = "1";  // the message stays for its two seconds
+    ScreenSession session(options);
+    ASSERT_TRUE(
+        refusedOnRow25(session, " -GAME.IMG does not begin with a letter: nothing to copy "));
+    EXPECT_EQ(folderNames(s.dir.path()), (std::vector<std::string>{"-game.lis", "xgame.img"}));
+    EXPECT_EQ(readFile(s.dir / "xgame.img"), "the user's own image");
+    EXPECT_TRUE(readFile(s.drives / "drive-a.img") == blank);
+    session.sendKey("Escape");
+    EXPECT_EQ(session.waitForExit(), 0);
 }
 
 TEST(TbcloneScreen, AnArchiveWithoutItsImageSaysSoAndTouchesNothing) {

@@ -7,8 +7,8 @@
 source "$(dirname "$0")/support.sh"
 
 readonly build_and_run="cmake g++ ninja-build libncurses-dev gzip mtools dosfstools"
-readonly test_tools="libgtest-dev libbenchmark-dev tmux strace clang-format man-db groff-base
-  dpkg-dev file lintian time qemu-system-x86 busybox-static"
+readonly test_tools="pkg-config libgtest-dev libbenchmark-dev tmux strace clang-format man-db
+  groff-base dpkg-dev file lintian time clang qemu-system-x86 busybox-static dmsetup"
 
 mkdir -p "$work/bin"
 cat >"$work/bin/dpkg-query" <<'STAND_IN'
